@@ -1,0 +1,69 @@
+// End-to-end tests of what only POSIX systems have: symbolic links, special
+// files, arbitrary bytes in names, a working directory that has gone, and
+// unusable standard streams.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tool_test_fixture.h"
+
+namespace fs = std::filesystem;
+
+using EntryMap = std::map<std::string, std::string>;
+
+TEST_F(ToolTest, RenamesSymbolicLinksThemselves) {
+  MakeFile("target.mp3");
+  fs::create_symlink("target.mp3", dir_ / "link-dsp.mp3");
+  fs::create_symlink("gone_away", dir_ / "dangling_bpm.lnk");
+  fs::create_directory_symlink("/", dir_ / "root-ego.d");
+  RunQuietly();
+  EXPECT_EQ(Entries(), (EntryMap{{"target.mp3", "target.mp3"},
+                                {"link.mp3", "-> target.mp3"},
+                                {"dangling.lnk", "-> gone_away"},
+                                {"root.d", "-> /"}}));
+}
+
+TEST_F(ToolTest, RenamesFifosAndSocketsWithoutOpeningThem) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe-dsp.fifo").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (dir_ / "sock_et-dsp.s").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  RunQuietly();
+  close(sock);
+  EXPECT_EQ(Entries(), (EntryMap{{"pipe.fifo", "<other>"}, {"sock et.s", "<other>"}}));
+}
+
+TEST_F(ToolTest, HandlesNamesThatAreNotUtf8) {
+  MakeFile("\xff\xfe_x-DSP.mp3");
+  MakeFile("caf\xe9_-\xc9GO.mp3");  // 0xE9 and 0xC9 are not folded: no match
+  RunQuietly();
+  EXPECT_EQ(Entries(), (EntryMap{{"\xff\xfe x.mp3", "\xff\xfe_x-DSP.mp3"},
+                                {"caf\xe9 -\xc9GO.mp3", "caf\xe9_-\xc9GO.mp3"}}));
+}
+
+TEST_F(ToolTest, EndsSilentlyWhenTheWorkingDirectoryHasGone) {
+  const ToolRun run = RunTool(dir_, Streams::kCaptured, "", /*remove_dir=*/true);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
+  MakeFile("a-dsp.mp3");
+  MakeFile("b-dsp.mp3");
+  EXPECT_EQ(RunTool(dir_, Streams::kClosed).exit_status, 0);
+  MakeFile("a-dsp.mp3");  // a taken name: a failed rename
+  EXPECT_EQ(RunTool(dir_, Streams::kFull).exit_status, 0);
+  EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "a-dsp.mp3"},
+                                {"a-dsp.mp3", "a-dsp.mp3"},
+                                {"b.mp3", "b-dsp.mp3"}}));
+}

@@ -1,0 +1,47 @@
+// The thin layer over the platform that the renaming pass stands on: the
+// directory search of the working directory, the no-replace rename, the two
+// status cells through which failures travel, and the end of the process.
+#pragma once
+
+#include <cstdint>
+
+#include "name_string.h"
+
+// 0 if the last search operation succeeded, else the platform's error number
+// for it. Every search operation overwrites it.
+extern thread_local std::int32_t SearchStatus;
+
+// 0 if no rename has failed since the last TakeIoStatus, else the platform's
+// error number for the last failing rename.
+extern thread_local std::int32_t IoStatus;
+
+// An open search of the working directory, or none, and the name of the
+// entry it yielded last (cut to kNameCapacity bytes).
+struct DirectorySearch {
+  void* handle = nullptr;  // the platform's handle; null when none is open
+  NameString name;
+};
+
+// Opens a search over every entry of the working directory, whatever its
+// kind or attributes, and yields the first. If no entry is yielded,
+// SearchStatus holds the error and no search is open.
+void OpenSearch(DirectorySearch& search) noexcept;
+
+// Yields the next entry. At the end of the directory, or on any failure,
+// SearchStatus holds the error number; the search stays open.
+void FindNextEntry(DirectorySearch& search) noexcept;
+
+// Closes the search if one is open (SearchStatus 0, or the error of the
+// close); with none open, sets SearchStatus to 0. Afterwards none is open.
+void CloseSearch(DirectorySearch& search) noexcept;
+
+// Renames the entry `old_name` of the working directory to `new_name`, never
+// replacing an existing entry. On failure IoStatus takes the error number and
+// nothing changes; on success IoStatus is left as it was.
+void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept;
+
+// Returns IoStatus and clears it.
+std::int32_t TakeIoStatus() noexcept;
+
+// Ends the process with `status`, after the runtime's own exit work.
+[[noreturn]] void EndProcess(int status) noexcept;

@@ -1,0 +1,73 @@
+// The platform layer on POSIX systems: a directory stream of "." and the
+// no-replace rename.
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+
+#include "platform.h"
+#include "rename_noreplace.h"
+
+namespace {
+
+// The error number that stands for the end of the directory, which readdir
+// reports without one.
+constexpr std::int32_t kNoMoreEntries = ENOENT;
+
+DIR* Stream(const DirectorySearch& search) {
+  return static_cast<DIR*>(search.handle);
+}
+
+// Reads the next entry into search.name and sets SearchStatus.
+void ReadEntry(DirectorySearch& search) {
+  errno = 0;
+  const dirent* entry = readdir(Stream(search));
+  if (entry == nullptr) {
+    SearchStatus = errno != 0 ? errno : kNoMoreEntries;
+    return;
+  }
+  AssignName(search.name, entry->d_name);
+  SearchStatus = 0;
+}
+
+// `name` with a terminating NUL, for the system calls.
+std::array<char, kNameCapacity + 1> TerminatedName(const NameString& name) {
+  std::array<char, kNameCapacity + 1> terminated;
+  ViewName(name).copy(terminated.data(), name.length);
+  terminated[name.length] = '\0';
+  return terminated;
+}
+
+}  // namespace
+
+void OpenSearch(DirectorySearch& search) noexcept {
+  search.handle = opendir(".");
+  if (search.handle == nullptr) {
+    SearchStatus = errno;
+    return;
+  }
+  ReadEntry(search);
+  if (SearchStatus != 0) {
+    closedir(Stream(search));
+    search.handle = nullptr;
+  }
+}
+
+void FindNextEntry(DirectorySearch& search) noexcept { ReadEntry(search); }
+
+void CloseSearch(DirectorySearch& search) noexcept {
+  SearchStatus = 0;
+  if (search.handle == nullptr) return;
+  if (closedir(Stream(search)) != 0) SearchStatus = errno;
+  search.handle = nullptr;
+}
+
+void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
+  const auto from = TerminatedName(old_name);
+  const auto to = TerminatedName(new_name);
+  if (const int error = RenameNoReplace(AT_FDCWD, from.data(), to.data()))
+    IoStatus = error;
+}
+
+void EndProcess(int status) noexcept { std::exit(status); }

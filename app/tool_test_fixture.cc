@@ -1,0 +1,57 @@
+#include "tool_test_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace fs = std::filesystem;
+
+void ToolTest::SetUp() {
+  // A fresh, empty directory per test, named so that runs in parallel
+  // cannot meet.
+  std::random_device random;
+  const fs::path base = fs::temp_directory_path();
+  do {
+    dir_ = base / ("nametidy-test-" + std::to_string(random()));
+  } while (!fs::create_directory(dir_));
+}
+
+void ToolTest::TearDown() {
+  std::error_code ignored;
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(dir_, ignored);
+}
+
+void ToolTest::MakeFile(const std::string& name, const std::string& contents) {
+  std::ofstream(dir_ / name, std::ios::binary) << (contents.empty() ? name : contents);
+  ASSERT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+}
+
+void ToolTest::MakeDir(const std::string& name) {
+  ASSERT_TRUE(fs::create_directory(dir_ / name)) << name;
+}
+
+std::map<std::string, std::string> ToolTest::Entries() const {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "<dir>";
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[name] = {std::istreambuf_iterator<char>(in), {}};
+    } else {
+      entries[name] = "<other>";
+    }
+  }
+  return entries;
+}
+
+void ToolTest::RunQuietly(const std::string& argument) {
+  const ToolRun run = RunTool(dir_, Streams::kCaptured, argument);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}

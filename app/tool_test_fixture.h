@@ -1,0 +1,31 @@
+// A fresh directory on the real file system to run the tool in, with helpers
+// to fill it and to read back what the tool left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tool_runner.h"
+
+class ToolTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates a file `name` in the directory, holding its own name unless
+  // `contents` is given, so that tests can tell where each file went.
+  void MakeFile(const std::string& name, const std::string& contents = "");
+  void MakeDir(const std::string& name);
+
+  // Every entry of the directory (not "." or ".."), each with its contents
+  // (files), "<dir>" (directories) or "-> target" (symbolic links).
+  std::map<std::string, std::string> Entries() const;
+
+  // Runs the tool in the directory and expects the quiet exit 0.
+  void RunQuietly(const std::string& argument = "");
+
+  std::filesystem::path dir_;
+};
