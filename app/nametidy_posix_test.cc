@@ -50,6 +50,15 @@ TEST_F(ToolTest, HandlesNamesThatAreNotUtf8) {
                                 {"caf\xe9 -\xc9GO.mp3", "caf\xe9_-\xc9GO.mp3"}}));
 }
 
+TEST_F(ToolTest, KeepsNamesThatCleanToTheDirectoryOrItsParent) {
+  for (const char* name : {"-dsp.", "_bpm.", "-dsp.-dsp.", "-ms.-ms."}) MakeFile(name);
+  RunQuietly();
+  EXPECT_EQ(Entries(), (EntryMap{{"-dsp.", "-dsp."},
+                                 {"_bpm.", "_bpm."},
+                                 {"-dsp.-dsp.", "-dsp.-dsp."},
+                                 {"-ms.-ms.", "-ms.-ms."}}));
+}
+
 TEST_F(ToolTest, EndsSilentlyWhenTheWorkingDirectoryHasGone) {
   const ToolRun run = RunTool(dir_, Streams::kCaptured, "", /*remove_dir=*/true);
   EXPECT_EQ(run.exit_status, 0);

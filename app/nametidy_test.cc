@@ -82,6 +82,9 @@ TEST_F(ToolTest, LeavesCleanNamesAndAnEmptyDirectoryAlone) {
   MakeDir("..x");
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{"clean.mp3", "clean.mp3"}, {"..x", "<dir>"}}));
+  // "." and ".." were visited too, and stayed where they were.
+  EXPECT_TRUE(fs::is_directory(dir_));
+  EXPECT_TRUE(fs::is_directory(dir_.parent_path()));
 }
 
 TEST_F(ToolTest, HandlesA255ByteNameWhole) {

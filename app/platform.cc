@@ -1,8 +1,14 @@
 #include "platform.h"
 
+#include <cstdlib>
 #include <utility>
 
 thread_local std::int32_t SearchStatus = 0;
 thread_local std::int32_t IoStatus = 0;
 
 std::int32_t TakeIoStatus() noexcept { return std::exchange(IoStatus, 0); }
+
+// exit runs the runtime's exit procedures, which close the standard streams
+// (nothing is ever written to them), then ends the process: through
+// ExitProcess on Windows.
+void EndProcess(int status) noexcept { std::exit(status); }

@@ -3,6 +3,7 @@
 // status cells through which failures travel, and the end of the process.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "name_string.h"
@@ -45,3 +46,11 @@ std::int32_t TakeIoStatus() noexcept;
 
 // Ends the process with `status`, after the runtime's own exit work.
 [[noreturn]] void EndProcess(int status) noexcept;
+
+// `name` with a terminating NUL, for the platform's calls.
+inline std::array<char, kNameCapacity + 1> TerminatedName(const NameString& name) noexcept {
+  std::array<char, kNameCapacity + 1> terminated;
+  ViewName(name).copy(terminated.data(), name.length);
+  terminated[name.length] = '\0';
+  return terminated;
+}

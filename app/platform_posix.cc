@@ -1,8 +1,6 @@
 // The platform layer on POSIX systems: a directory stream of "." and the
 // no-replace rename.
-#include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 
@@ -29,14 +27,6 @@ void ReadEntry(DirectorySearch& search) {
   }
   AssignName(search.name, entry->d_name);
   SearchStatus = 0;
-}
-
-// `name` with a terminating NUL, for the system calls.
-std::array<char, kNameCapacity + 1> TerminatedName(const NameString& name) {
-  std::array<char, kNameCapacity + 1> terminated;
-  ViewName(name).copy(terminated.data(), name.length);
-  terminated[name.length] = '\0';
-  return terminated;
 }
 
 }  // namespace
@@ -69,5 +59,3 @@ void RenameEntry(const NameString& old_name, const NameString& new_name) noexcep
   if (const int error = RenameNoReplace(AT_FDCWD, from.data(), to.data()))
     IoStatus = error;
 }
-
-void EndProcess(int status) noexcept { std::exit(status); }

@@ -17,8 +17,11 @@ void ToolTest::SetUp() {
 }
 
 void ToolTest::TearDown() {
+  // Read-only entries cannot be removed everywhere: make them writable first.
   std::error_code ignored;
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_, ignored))
+    if (!entry.is_symlink())
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
   fs::remove_all(dir_, ignored);
 }
 

@@ -1,0 +1,66 @@
+#include "tool_runner.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// nametidy.exe, built beside the running test program.
+std::string ToolPath() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string tool(path, length);
+  return tool.substr(0, tool.find_last_of("\\/") + 1) + "nametidy.exe";
+}
+
+// An inheritable handle that writes to `path`, for a child's stream.
+HANDLE OpenForChild(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  return CreateFileA(path.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// Streams other than kCaptured and remove_dir are not offered here. The
+// output goes to files, not pipes, so that no reader waits for an end of
+// file that a lingering Wine service could hold back.
+ToolRun RunTool(const std::filesystem::path& dir, Streams, const std::string& argument,
+                bool) {
+  const std::filesystem::path out = dir.string() + ".out";
+  const std::filesystem::path err = dir.string() + ".err";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = OpenForChild(out);
+  startup.hStdError = OpenForChild(err);
+  std::string command = ToolPath();
+  command.insert(command.begin(), '"');
+  command.push_back('"');
+  if (!argument.empty()) command.append(" ").append(argument);
+  PROCESS_INFORMATION process{};
+  ToolRun run;
+  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     dir.string().c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    if (GetExitCodeProcess(process.hProcess, &status)) run.exit_status = static_cast<int>(status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
