@@ -53,5 +53,6 @@ inline constexpr std::array<CleaningStep, 18> CleaningSteps = {
     StripStep("-bpm"),     StripStep("-qdp"),     StripStep("-1999-sour"),
 };
 
-// Runs every step of CleaningSteps once, in table order, on `name` in place.
+// Runs every step of CleaningSteps once, in table order, on `name` in place:
+// the result is that of StripTag and ReplaceChar applied step by step.
 void CleanName(NameString& name) noexcept;
