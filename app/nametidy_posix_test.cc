@@ -60,7 +60,7 @@ TEST_F(ToolTest, KeepsNamesThatCleanToTheDirectoryOrItsParent) {
 }
 
 TEST_F(ToolTest, EndsSilentlyWhenTheWorkingDirectoryHasGone) {
-  const ToolRun run = RunTool(dir_, Streams::kCaptured, "", /*remove_dir=*/true);
+  const ToolRun run = RunTool(dir_, {.remove_dir = true});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -69,9 +69,9 @@ TEST_F(ToolTest, EndsSilentlyWhenTheWorkingDirectoryHasGone) {
 TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
   MakeFile("a-dsp.mp3");
   MakeFile("b-dsp.mp3");
-  EXPECT_EQ(RunTool(dir_, Streams::kClosed).exit_status, 0);
+  EXPECT_EQ(RunTool(dir_, {.streams = Streams::kClosed}).exit_status, 0);
   MakeFile("a-dsp.mp3");  // a taken name: a failed rename
-  EXPECT_EQ(RunTool(dir_, Streams::kFull).exit_status, 0);
+  EXPECT_EQ(RunTool(dir_, {.streams = Streams::kFull}).exit_status, 0);
   EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "a-dsp.mp3"},
                                 {"a-dsp.mp3", "a-dsp.mp3"},
                                 {"b.mp3", "b-dsp.mp3"}}));

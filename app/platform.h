@@ -16,6 +16,9 @@ extern thread_local std::int32_t SearchStatus;
 // error number for the last failing rename.
 extern thread_local std::int32_t IoStatus;
 
+// The SearchStatus that marks the end of the directory.
+extern const std::int32_t kNoMoreEntries;
+
 // An open search of the working directory, or none, and the name of the
 // entry it yielded last (cut to kNameCapacity bytes).
 struct DirectorySearch {

@@ -7,11 +7,11 @@
 #include "platform.h"
 #include "rename_noreplace.h"
 
-namespace {
+// readdir reports the end of the directory without an error number; ENOENT
+// stands for it.
+const std::int32_t kNoMoreEntries = ENOENT;
 
-// The error number that stands for the end of the directory, which readdir
-// reports without one.
-constexpr std::int32_t kNoMoreEntries = ENOENT;
+namespace {
 
 DIR* Stream(const DirectorySearch& search) {
   return static_cast<DIR*>(search.handle);

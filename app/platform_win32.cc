@@ -5,6 +5,8 @@
 
 #include "platform.h"
 
+const std::int32_t kNoMoreEntries = ERROR_NO_MORE_FILES;
+
 namespace {
 
 HANDLE Handle(const DirectorySearch& search) { return static_cast<HANDLE>(search.handle); }
@@ -32,7 +34,7 @@ void OpenSearch(DirectorySearch& search) noexcept {
 void FindNextEntry(DirectorySearch& search) noexcept {
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(Handle(search), &found)) {
-    SearchStatus = LastError();  // ERROR_NO_MORE_FILES at the end
+    SearchStatus = LastError();  // kNoMoreEntries at the end
     return;
   }
   AssignName(search.name, found.cFileName);

@@ -1,6 +1,7 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,16 +25,16 @@ void Redirect(int fd, const char* path) {
 
 }  // namespace
 
-ToolRun RunTool(const std::filesystem::path& dir, Streams streams,
-                const std::string& argument, bool remove_dir) {
+ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   // Output goes to files beside the directory, never into it.
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
+  const char* const program = options.preview ? PREVIEW_PATH : NAMETIDY_PATH;
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (remove_dir && rmdir(dir.c_str()) != 0) _exit(126);
-    switch (streams) {
+    if (options.remove_dir && rmdir(dir.c_str()) != 0) _exit(126);
+    switch (options.streams) {
       case Streams::kCaptured:
         Redirect(STDOUT_FILENO, out.c_str());
         Redirect(STDERR_FILENO, err.c_str());
@@ -47,16 +48,21 @@ ToolRun RunTool(const std::filesystem::path& dir, Streams streams,
         Redirect(STDERR_FILENO, "/dev/full");
         break;
     }
-    const char* argv[] = {NAMETIDY_PATH, argument.empty() ? nullptr : argument.c_str(),
-                          nullptr};
-    execv(NAMETIDY_PATH, const_cast<char* const*>(argv));
+    if (options.as_nobody) {
+      const passwd* nobody = getpwnam("nobody");
+      if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+        _exit(126);
+    }
+    const char* argv[] = {program,
+                          options.argument.empty() ? nullptr : options.argument.c_str(), nullptr};
+    execv(program, const_cast<char* const*>(argv));
     _exit(127);
   }
   ToolRun run;
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     run.exit_status = WEXITSTATUS(status);
-  if (streams == Streams::kCaptured) {
+  if (options.streams == Streams::kCaptured) {
     run.out = ReadFile(out);
     run.err = ReadFile(err);
   }

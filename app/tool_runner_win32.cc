@@ -29,11 +29,11 @@ HANDLE OpenForChild(const std::filesystem::path& path) {
 
 }  // namespace
 
-// Streams other than kCaptured and remove_dir are not offered here. The
+// Only nametidy, with captured streams and an argument, is run here. The
 // output goes to files, not pipes, so that no reader waits for an end of
 // file that a lingering Wine service could hold back.
-ToolRun RunTool(const std::filesystem::path& dir, Streams, const std::string& argument,
-                bool) {
+ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
+  const std::string& argument = options.argument;
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
   STARTUPINFOA startup{};

@@ -53,7 +53,7 @@ std::map<std::string, std::string> ToolTest::Entries() const {
 }
 
 void ToolTest::RunQuietly(const std::string& argument) {
-  const ToolRun run = RunTool(dir_, Streams::kCaptured, argument);
+  const ToolRun run = RunTool(dir_, {.argument = argument});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");

@@ -4,17 +4,14 @@
 // names) in the other, and prints wall time, entries per second, the ratio
 // of the two and nametidy's peak resident memory.
 //
-//   pass_bench NAMETIDY BASELINE DIR N...
+//   pass_bench NAMETIDY BASELINE MEASURE DIR N...
 //
 // DIR should be on tmpfs (/dev/shm), so that the disk does not set the pace.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRepeats = 3;  // the best of these is reported
+constexpr int kRepeats = 5;  // the best of these is reported
 
 // The k-th of the names the directories are filled with. In each group of
 // five: two tagged, two clean, and one that cleans to the name of a clean one.
@@ -74,42 +71,28 @@ void WritePairs(const fs::path& dir, const fs::path& pairs) {
 struct Run {
   double seconds = 0;
   long peak_kib = 0;
-  std::string out;
+  std::string out;  // what the program printed
 };
 
-// Runs `program` with `argument` (if any) in `dir`; times it from fork to
-// exit and takes its peak resident set from wait4.
-Run RunIn(const fs::path& dir, const std::string& program, const std::string& argument) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) std::exit(2);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    if (argument.empty()) {
-      execl(program.c_str(), program.c_str(), nullptr);
-    } else {
-      execl(program.c_str(), program.c_str(), argument.c_str(), nullptr);
-    }
-    _exit(127);
-  }
-  close(pipe_fds[1]);
+// Runs `program` in `dir` through the `measure` launcher, which gives its
+// wall time and peak resident set.
+Run RunIn(const std::string& measure, const fs::path& dir, const std::string& program,
+          const std::string& argument) {
+  std::string command = "'" + measure + "' '" + dir.string() + "' '" + program + "'";
+  if (!argument.empty()) command += " '" + argument + "'";
+  FILE* pipe = popen(command.c_str(), "r");
   Run run;
   char buffer[256];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, got);
-  close(pipe_fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peak_kib = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+  if (pclose(pipe) != 0) {
     std::fprintf(stderr, "%s failed in %s\n", program.c_str(), dir.c_str());
     std::exit(1);
   }
+  // The launcher's line comes last.
+  const std::size_t last = run.out.find_last_of('\n', run.out.size() - 2);
+  const std::string measured = last == std::string::npos ? run.out : run.out.substr(last + 1);
+  std::sscanf(measured.c_str(), "%lf %ld", &run.seconds, &run.peak_kib);
+  run.out.resize(last == std::string::npos ? 0 : last + 1);
   return run;
 }
 
@@ -122,16 +105,17 @@ std::set<std::string> Listing(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: pass_bench NAMETIDY BASELINE DIR N...\n");
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: pass_bench NAMETIDY BASELINE MEASURE DIR N...\n");
     return 2;
   }
   const std::string tool = fs::absolute(argv[1]);
   const std::string baseline = fs::absolute(argv[2]);
-  const fs::path base = argv[3];
+  const std::string measure = fs::absolute(argv[3]);
+  const fs::path base = fs::absolute(argv[4]);
   std::printf("%10s %12s %14s %14s %8s %14s\n", "N", "nametidy_ms", "entries_per_s",
               "baseline_ms", "ratio", "peak_rss_kib");
-  for (int i = 4; i < argc; ++i) {
+  for (int i = 5; i < argc; ++i) {
     const std::size_t n = std::strtoull(argv[i], nullptr, 10);
     const fs::path tool_dir = base / "nametidy";
     const fs::path baseline_dir = base / "baseline";
@@ -142,8 +126,16 @@ int main(int argc, char** argv) {
       Fill(tool_dir, n);
       Fill(baseline_dir, n);
       WritePairs(baseline_dir, pairs);
-      const Run tool_run = RunIn(tool_dir, tool, "");
-      const Run baseline_run = RunIn(baseline_dir, baseline, pairs.string());
+      // Which runs first alternates, so that neither always meets the
+      // caches the other left.
+      Run tool_run, baseline_run;
+      if (repeat % 2 == 0) {
+        tool_run = RunIn(measure, tool_dir, tool, "");
+        baseline_run = RunIn(measure, baseline_dir, baseline, pairs.string());
+      } else {
+        baseline_run = RunIn(measure, baseline_dir, baseline, pairs.string());
+        tool_run = RunIn(measure, tool_dir, tool, "");
+      }
       if (Listing(tool_dir) != Listing(baseline_dir)) {
         std::fprintf(stderr, "nametidy and the baseline left different names at N=%zu\n", n);
         return 1;
