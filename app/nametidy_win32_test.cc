@@ -51,11 +51,18 @@ TEST_F(ToolTest, RenamesEntriesWhateverTheirAttributes) {
   EXPECT_NE(Attributes(dir_ / "hidden dir.d") & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
-TEST_F(ToolTest, KeepsANameThatWindowsWouldTrimOntoATakenOne) {
-  // "track_" cleans to "track ", which Windows stores as "track": taken.
+TEST_F(ToolTest, KeepsNamesThatWindowsSeesAsTaken) {
+  // "track_" cleans to "track ", which Windows stores as "track"; and
+  // Windows compares names without regard to case.
   MakeFile("track_");
   MakeFile("track");
+  MakeFile("Song-dsp.mp3");
+  MakeFile("SONG.MP3");
   MakeFile("free_");  // lands as "free"
   RunQuietly();
-  EXPECT_EQ(Entries(), (EntryMap{{"track_", "track_"}, {"track", "track"}, {"free", "free_"}}));
+  EXPECT_EQ(Entries(), (EntryMap{{"track_", "track_"},
+                                 {"track", "track"},
+                                 {"Song-dsp.mp3", "Song-dsp.mp3"},
+                                 {"SONG.MP3", "SONG.MP3"},
+                                 {"free", "free_"}}));
 }

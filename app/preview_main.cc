@@ -31,7 +31,7 @@ constexpr const char* kHelp =
     "Bytes that a terminal cannot show as they are (control bytes, invalid\n"
     "UTF-8, text-reordering controls) are escaped as in 'ls -b': \\n, \\ooo.\n"
     "On a terminal, the parts that nametidy would remove are highlighted,\n"
-    "unless NO_COLOR is set.\n"
+    "unless NO_COLOR is set and not empty.\n"
     "\n"
     "Unlike nametidy, it holds every name of the directory in memory, so its\n"
     "memory grows with the size of the directory.\n";

@@ -74,17 +74,14 @@ TEST_F(PreviewTest, PredictsWhatThePassDoes) {
       const std::string old_name = line.substr(0, arrow);
       const std::string new_name = line.substr(arrow + 4);
       EXPECT_FALSE(fs::exists(fs::symlink_status(copy_ / old_name)));
-      std::ifstream moved(copy_ / new_name, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), old_name);
+      EXPECT_EQ(ReadFile(copy_ / new_name), old_name);
       ++renamed;
     }
   }
   // Every entry not listed was clean and is as it was.
   std::size_t unchanged = 0;
-  for (const auto& entry : fs::directory_iterator(copy_)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    if (std::string(std::istreambuf_iterator<char>(in), {}) == entry.path().filename()) ++unchanged;
-  }
+  for (const auto& entry : fs::directory_iterator(copy_))
+    if (ReadFile(entry.path()) == entry.path().filename()) ++unchanged;
   EXPECT_EQ(unchanged, kept + 2);  // clean.mp3 and t.mp3 besides the kept ones
   EXPECT_EQ(lines.back(), std::to_string(renamed) + " would be renamed, " + std::to_string(kept) +
                               " kept, 2 already clean");

@@ -2,15 +2,8 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // nametidy.exe, built beside the running test program.
 std::string ToolPath() {

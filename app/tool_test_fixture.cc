@@ -1,7 +1,6 @@
 #include "tool_test_fixture.h"
 
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -43,8 +42,7 @@ std::map<std::string, std::string> ToolTest::Entries() const {
     } else if (entry.is_directory()) {
       entries[name] = "<dir>";
     } else if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      entries[name] = {std::istreambuf_iterator<char>(in), {}};
+      entries[name] = ReadFile(entry.path());
     } else {
       entries[name] = "<other>";
     }
