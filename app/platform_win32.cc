@@ -2,7 +2,6 @@
 // MoveFileA, all on byte names in the process's ANSI code page.
 #include <windows.h>
 
-
 #include "platform.h"
 
 const std::int32_t kNoMoreEntries = ERROR_NO_MORE_FILES;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace {
 
 // nametidy.exe, built beside the running test program.
@@ -22,10 +21,14 @@ HANDLE OpenForChild(const std::filesystem::path& path) {
 
 }  // namespace
 
-// Only nametidy, with captured streams and an argument, is run here. The
-// output goes to files, not pipes, so that no reader waits for an end of
-// file that a lingering Wine service could hold back.
+// Only nametidy, with captured streams and an argument, is run here; asked
+// for more, it runs nothing and reports no exit status. The output goes to
+// files, not pipes, so that no reader waits for an end of file that a
+// lingering Wine service could hold back.
 ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
+  if (options.preview || options.streams != Streams::kCaptured || options.remove_dir ||
+      options.as_nobody)
+    return {};
   const std::string& argument = options.argument;
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
