@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -53,28 +53,19 @@ const Platform kPlatforms[] = {
 class RenameNoReplaceTest : public testing::TestWithParam<Platform> {
  protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      path_ = fs::temp_directory_path() / ("nametidy-rename-" + std::to_string(random()));
-    } while (!fs::create_directory(path_));
     dir_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dir_, 0);
   }
-  void TearDown() override {
-    close(dir_);
-    fs::remove_all(path_);
-  }
+  void TearDown() override { close(dir_); }
 
   void MakeFile(const std::string& name) { std::ofstream(path_ / name) << name; }
-  std::string Contents(const std::string& name) {
-    std::ifstream in(path_ / name);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Contents(const std::string& name) { return FileContents(path_ / name); }
   int Rename(const char* from, const char* to) {
     return RenameNoReplace(dir_, from, to, GetParam().calls);
   }
 
-  fs::path path_;
+  ScratchDir scratch_{"nametidy-rename"};
+  const fs::path& path_ = scratch_.path();
   int dir_ = -1;
 };
 
@@ -122,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(, RenameNoReplaceTest, testing::ValuesIn(kPlatforms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenameNoReplaceLinkFallbackTest, LeavesNoSecondNameWhenTheOldOneCannotGo) {
-  const fs::path path = fs::temp_directory_path() / ("nametidy-unlink-" + std::to_string(getpid()));
-  fs::create_directory(path);
+  const ScratchDir scratch("nametidy-unlink");
+  const fs::path& path = scratch.path();
   std::ofstream(path / "file") << "data";
   const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY);
   const RenameCalls calls = {NoRenameNoReplace, kSystemRenameCalls.link, UnlinkDenied};
@@ -132,7 +123,6 @@ TEST(RenameNoReplaceLinkFallbackTest, LeavesNoSecondNameWhenTheOldOneCannotGo) {
   EXPECT_FALSE(fs::exists(path / "new"));
   EXPECT_EQ(fs::hard_link_count(path / "file"), 1u);
   close(dir);
-  fs::remove_all(path);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ constexpr CleaningStep ReplaceStep(char from, char to) {
 
 // The cleaning, step by step, in the order that decides the result: "_bpm"
 // goes before underscores become spaces, then the other tags one by one.
+// clang-format off: three steps a row, in columns
 inline constexpr std::array<CleaningStep, 18> CleaningSteps = {
     StripStep("_bpm"),     ReplaceStep('_', ' '), StripStep("-dsp"),
     StripStep("-ego"),     StripStep("-cms"),     StripStep("-dtv"),
@@ -52,6 +53,7 @@ inline constexpr std::array<CleaningStep, 18> CleaningSteps = {
     StripStep("-rns"),     StripStep("-nme"),     StripStep("-ms"),
     StripStep("-bpm"),     StripStep("-qdp"),     StripStep("-1999-sour"),
 };
+// clang-format on
 
 // Runs every step of CleaningSteps once, in table order, on `name` in place:
 // the result is that of StripTag and ReplaceChar applied step by step.

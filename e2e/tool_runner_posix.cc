@@ -56,8 +56,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     run.exit_status = WEXITSTATUS(status);
   if (options.streams == Streams::kCaptured) {
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    run.out = FileContents(out);
+    run.err = FileContents(err);
   }
   std::filesystem::remove(out);
   std::filesystem::remove(err);

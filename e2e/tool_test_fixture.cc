@@ -1,28 +1,8 @@
 #include "tool_test_fixture.h"
 
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
-
-void ToolTest::SetUp() {
-  // A fresh, empty directory per test, named so that runs in parallel
-  // cannot meet.
-  std::random_device random;
-  const fs::path base = fs::temp_directory_path();
-  do {
-    dir_ = base / ("nametidy-test-" + std::to_string(random()));
-  } while (!fs::create_directory(dir_));
-}
-
-void ToolTest::TearDown() {
-  // Read-only entries cannot be removed everywhere: make them writable first.
-  std::error_code ignored;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_, ignored))
-    if (!entry.is_symlink())
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-  fs::remove_all(dir_, ignored);
-}
 
 void ToolTest::MakeFile(const std::string& name, const std::string& contents) {
   std::ofstream(dir_ / name, std::ios::binary) << (contents.empty() ? name : contents);
@@ -42,7 +22,7 @@ std::map<std::string, std::string> ToolTest::Entries() const {
     } else if (entry.is_directory()) {
       entries[name] = "<dir>";
     } else if (entry.is_regular_file()) {
-      entries[name] = ReadFile(entry.path());
+      entries[name] = FileContents(entry.path());
     } else {
       entries[name] = "<other>";
     }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "scratch_dir.h"
 
 // How the program's standard output and error are set up for a run.
 enum class Streams {
@@ -31,9 +31,3 @@ struct ToolRun {
 
 // Runs the program with `dir` as its working directory.
 ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options = {});
-
-// The whole of the file at `path`; empty if it cannot be read.
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}

@@ -54,8 +54,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   }
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
+  run.out = FileContents(out);
+  run.err = FileContents(err);
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,15 +16,6 @@ namespace {
 
 class PreviewTest : public ToolTest {
  protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    copy_ = dir_.string() + "-copy";
-    fs::create_directory(copy_);
-  }
-  void TearDown() override {
-    fs::remove_all(copy_);
-    ToolTest::TearDown();
-  }
 
   // Creates the same file in the directory and in its copy, in the same
   // order, so that both list their entries alike.
@@ -34,7 +24,8 @@ class PreviewTest : public ToolTest {
     std::ofstream(copy_ / name, std::ios::binary) << name;
   }
 
-  fs::path copy_;
+  ScratchDir copy_scratch_{"nametidy-copy"};
+  const fs::path& copy_ = copy_scratch_.path();
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -74,14 +65,14 @@ TEST_F(PreviewTest, PredictsWhatThePassDoes) {
       const std::string old_name = line.substr(0, arrow);
       const std::string new_name = line.substr(arrow + 4);
       EXPECT_FALSE(fs::exists(fs::symlink_status(copy_ / old_name)));
-      EXPECT_EQ(ReadFile(copy_ / new_name), old_name);
+      EXPECT_EQ(FileContents(copy_ / new_name), old_name);
       ++renamed;
     }
   }
   // Every entry not listed was clean and is as it was.
   std::size_t unchanged = 0;
   for (const auto& entry : fs::directory_iterator(copy_))
-    if (ReadFile(entry.path()) == entry.path().filename()) ++unchanged;
+    if (FileContents(entry.path()) == entry.path().filename()) ++unchanged;
   EXPECT_EQ(unchanged, kept + 2);  // clean.mp3 and t.mp3 besides the kept ones
   EXPECT_EQ(lines.back(), std::to_string(renamed) + " would be renamed, " + std::to_string(kept) +
                               " kept, 2 already clean");

@@ -8,13 +8,11 @@
 #include <map>
 #include <string>
 
+#include "scratch_dir.h"
 #include "tool_runner.h"
 
 class ToolTest : public testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Creates a file `name` in the directory, holding its own name unless
   // `contents` is given, so that tests can tell where each file went.
   void MakeFile(const std::string& name, const std::string& contents = "");
@@ -27,5 +25,6 @@ class ToolTest : public testing::Test {
   // Runs the tool in the directory and expects the quiet exit 0.
   void RunQuietly(const std::string& argument = "");
 
-  std::filesystem::path dir_;
+  ScratchDir scratch_;
+  const std::filesystem::path& dir_ = scratch_.path();
 };

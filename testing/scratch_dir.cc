@@ -1,0 +1,37 @@
+#include "scratch_dir.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir(std::string_view prefix, const fs::path& base) {
+  // Named at random, so that tests running in parallel cannot meet; a name
+  // already taken is tried again, any other failure throws.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = base / (std::string(prefix) + "-" + std::to_string(random()));
+    if (fs::create_directory(path_)) return;
+  }
+  throw fs::filesystem_error("no free scratch directory name", base,
+                             std::make_error_code(std::errc::file_exists));
+}
+
+ScratchDir::~ScratchDir() {
+  // Entries without write permission cannot be removed everywhere (nor
+  // directories emptied): give it back first.
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_, ignored))
+    if (!entry.is_symlink(ignored))
+      fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::owner_exec,
+                      fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::string FileContents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}

@@ -1,0 +1,26 @@
+// Scratch directories and file helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A fresh, empty directory on the real file system, made for one test and
+// removed, with everything in it, when the object goes. Creation is checked:
+// a directory that cannot be made throws, which fails the test that wanted it.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view prefix = "nametidy-test",
+                      const std::filesystem::path& base = std::filesystem::temp_directory_path());
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole of the file at `path`; empty if it cannot be read.
+std::string FileContents(const std::filesystem::path& path);
