@@ -1,8 +1,9 @@
 // The platform layer on POSIX systems: a directory stream of "." and the
 // no-replace rename.
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+
+#include <cerrno>
 
 #include "platform.h"
 #include "rename_noreplace.h"
@@ -13,9 +14,7 @@ const std::int32_t kNoMoreEntries = ENOENT;
 
 namespace {
 
-DIR* Stream(const DirectorySearch& search) {
-  return static_cast<DIR*>(search.handle);
-}
+DIR* Stream(const DirectorySearch& search) { return static_cast<DIR*>(search.handle); }
 
 // Reads the next entry into search.name and sets SearchStatus.
 void ReadEntry(DirectorySearch& search) {
@@ -56,6 +55,5 @@ void CloseSearch(DirectorySearch& search) noexcept {
 void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
   const auto from = TerminatedName(old_name);
   const auto to = TerminatedName(new_name);
-  if (const int error = RenameNoReplace(AT_FDCWD, from.data(), to.data()))
-    IoStatus = error;
+  if (const int error = RenameNoReplace(AT_FDCWD, from.data(), to.data())) IoStatus = error;
 }

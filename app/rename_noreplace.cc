@@ -1,10 +1,11 @@
 #include "rename_noreplace.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -22,8 +23,7 @@ int SystemUnlink(int dir, const char* name) { return unlinkat(dir, name, 0); }
 
 const RenameCalls kSystemRenameCalls = {SystemRenameNoReplace, SystemLink, SystemUnlink};
 
-int RenameNoReplace(int dir, const char* from, const char* to,
-                    const RenameCalls& calls) noexcept {
+int RenameNoReplace(int dir, const char* from, const char* to, const RenameCalls& calls) noexcept {
   // 1. renameat2 with RENAME_NOREPLACE: atomic. A file system without the
   //    flag says EINVAL, an old kernel ENOSYS, some stacked ones ENOTTY.
   if (calls.rename_noreplace(dir, from, to) == 0) return 0;

@@ -45,8 +45,8 @@ void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.nam
 
 const Platform kPlatforms[] = {
     {"System", kSystemRenameCalls},
-    {"NoRenameNoReplace", {NoRenameNoReplace, kSystemRenameCalls.link,
-                           kSystemRenameCalls.unlink_old}},
+    {"NoRenameNoReplace",
+     {NoRenameNoReplace, kSystemRenameCalls.link, kSystemRenameCalls.unlink_old}},
     {"NoRenameat2NoHardLinks", {NoSyscall, NoHardLinks, kSystemRenameCalls.unlink_old}},
 };
 

@@ -31,10 +31,22 @@ std::vector<std::string> WorstCases() {
   while (repeated.size() + 4 + 4 <= 255) repeated += "-dsp";
   repeated += ".mp3";
   return {
-      std::string(255, 'a'),                              // long, no dot
-      [] { std::string s; while (s.size() < 255) s += "a."; return s.substr(0, 255); }(),
-      [] { std::string s; while (s.size() < 255) s += "-ds."; return s.substr(0, 255); }(),
-      [] { std::string s; while (s.size() < 255) s += "a_"; return s.substr(0, 255); }(),
+      std::string(255, 'a'),  // long, no dot
+      [] {
+        std::string s;
+        while (s.size() < 255) s += "a.";
+        return s.substr(0, 255);
+      }(),
+      [] {
+        std::string s;
+        while (s.size() < 255) s += "-ds.";
+        return s.substr(0, 255);
+      }(),
+      [] {
+        std::string s;
+        while (s.size() < 255) s += "a_";
+        return s.substr(0, 255);
+      }(),
       stacked,
       repeated,
   };

@@ -34,9 +34,15 @@ std::string EntryName(std::size_t k) {
   char name[96];
   const unsigned long group = k / 5;
   switch (k % 5) {
-    case 0: std::snprintf(name, sizeof name, "%07lu_-_Artist_Name_-_Track_Title_Mix-dsp.mp3", group); break;
-    case 1: std::snprintf(name, sizeof name, "Some_Artist-%07lu_Song_Title_Radio_Edit_bpm.mp3", group); break;
-    case 2: std::snprintf(name, sizeof name, "Artist Name - %07lu - A Clean Song Title.flac", group); break;
+    case 0:
+      std::snprintf(name, sizeof name, "%07lu_-_Artist_Name_-_Track_Title_Mix-dsp.mp3", group);
+      break;
+    case 1:
+      std::snprintf(name, sizeof name, "Some_Artist-%07lu_Song_Title_Radio_Edit_bpm.mp3", group);
+      break;
+    case 2:
+      std::snprintf(name, sizeof name, "Artist Name - %07lu - A Clean Song Title.flac", group);
+      break;
     case 3: std::snprintf(name, sizeof name, "Track %07lu - Clean Title.mp3", group); break;
     default: std::snprintf(name, sizeof name, "Track_%07lu_-_Clean_Title-ego.mp3", group); break;
   }
@@ -113,8 +119,8 @@ int main(int argc, char** argv) {
   const std::string baseline = fs::absolute(argv[2]);
   const std::string measure = fs::absolute(argv[3]);
   const fs::path base = fs::absolute(argv[4]);
-  std::printf("%10s %12s %14s %14s %8s %14s\n", "N", "nametidy_ms", "entries_per_s",
-              "baseline_ms", "ratio", "peak_rss_kib");
+  std::printf("%10s %12s %14s %14s %8s %14s\n", "N", "nametidy_ms", "entries_per_s", "baseline_ms",
+              "ratio", "peak_rss_kib");
   for (int i = 5; i < argc; ++i) {
     const std::size_t n = std::strtoull(argv[i], nullptr, 10);
     const fs::path tool_dir = base / "nametidy";

@@ -31,10 +31,9 @@ bool EndsWithFolded(std::string_view run, std::string_view tag) {
 
 // The position of the leftmost `tag` at or after `from` that a dot follows
 // directly, or npos. Every match ends at a dot, so only dots are looked at.
-std::size_t FindTagBeforeDot(std::string_view name, std::string_view tag,
-                             std::size_t from) {
-  for (std::size_t dot = name.find('.', from + tag.size());
-       dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+std::size_t FindTagBeforeDot(std::string_view name, std::string_view tag, std::size_t from) {
+  for (std::size_t dot = name.find('.', from + tag.size()); dot != std::string_view::npos;
+       dot = name.find('.', dot + 1)) {
     const std::size_t at = dot - tag.size();
     if (EqualFolded(name.substr(at, tag.size()), tag)) return at;
   }
@@ -52,8 +51,7 @@ void ReplaceChar(NameString& name, char from, char to) noexcept {
   ReplaceBytes({name.bytes.data(), name.length}, from, to);
 }
 
-void StripTag(NameString& name, std::string_view tag,
-              std::string_view replacement) noexcept {
+void StripTag(NameString& name, std::string_view tag, std::string_view replacement) noexcept {
   if (tag.empty() || replacement.size() >= tag.size()) return;
   // Each replacement shortens the name, so the loop ends. A new match can
   // only reach back into the unchanged bytes in front of the replaced tag by
@@ -125,10 +123,9 @@ constexpr auto kStepsForLastByte = [] {
 std::size_t CleanRun(char* run, std::size_t length, bool dot_follows) {
   StepSet pending = kEveryStep;
   for (;;) {
-    const StepSet can_change =
-        dot_follows && length > 0
-            ? kStepsForLastByte[static_cast<unsigned char>(run[length - 1])]
-            : kReplaceSteps;
+    const StepSet can_change = dot_follows && length > 0
+                                   ? kStepsForLastByte[static_cast<unsigned char>(run[length - 1])]
+                                   : kReplaceSteps;
     const StepSet next_steps = pending & can_change;
     if (next_steps == 0) return length;
     const int i = std::countr_zero(next_steps);
@@ -141,9 +138,7 @@ std::size_t CleanRun(char* run, std::size_t length, bool dot_follows) {
           pending |= StepSet{1} << i;  // and again, until the tag is gone
         }
         break;
-      case CleaningStep::Kind::kReplaceChar:
-        ReplaceBytes({run, length}, step.from, step.to);
-        break;
+      case CleaningStep::Kind::kReplaceChar: ReplaceBytes({run, length}, step.from, step.to); break;
     }
   }
 }

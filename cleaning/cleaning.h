@@ -21,8 +21,7 @@ void ReplaceChar(NameString& name, char from, char to) noexcept;
 // `tag` is empty or `replacement` is not shorter than `tag`, since either
 // could keep the repetition going for ever. `tag` and `replacement` must not
 // view into `name`.
-void StripTag(NameString& name, std::string_view tag,
-              std::string_view replacement) noexcept;
+void StripTag(NameString& name, std::string_view tag, std::string_view replacement) noexcept;
 
 // One step of the cleaning: a tag strip or a byte replacement.
 struct CleaningStep {
@@ -46,12 +45,11 @@ constexpr CleaningStep ReplaceStep(char from, char to) {
 // goes before underscores become spaces, then the other tags one by one.
 // clang-format off: three steps a row, in columns
 inline constexpr std::array<CleaningStep, 18> CleaningSteps = {
-    StripStep("_bpm"),     ReplaceStep('_', ' '), StripStep("-dsp"),
-    StripStep("-ego"),     StripStep("-cms"),     StripStep("-dtv"),
-    StripStep("-gns"),     StripStep("-bmi"),     StripStep("-emi"),
-    StripStep("-cmg"),     StripStep("-apc"),     StripStep("-nbd"),
-    StripStep("-rns"),     StripStep("-nme"),     StripStep("-ms"),
-    StripStep("-bpm"),     StripStep("-qdp"),     StripStep("-1999-sour"),
+    StripStep("_bpm"), ReplaceStep('_', ' '),   StripStep("-dsp"), StripStep("-ego"),
+    StripStep("-cms"), StripStep("-dtv"),       StripStep("-gns"), StripStep("-bmi"),
+    StripStep("-emi"), StripStep("-cmg"),       StripStep("-apc"), StripStep("-nbd"),
+    StripStep("-rns"), StripStep("-nme"),       StripStep("-ms"),  StripStep("-bpm"),
+    StripStep("-qdp"), StripStep("-1999-sour"),
 };
 // clang-format on
 

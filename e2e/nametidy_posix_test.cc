@@ -23,9 +23,9 @@ TEST_F(ToolTest, RenamesSymbolicLinksThemselves) {
   fs::create_directory_symlink("/", dir_ / "root-ego.d");
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{"target.mp3", "target.mp3"},
-                                {"link.mp3", "-> target.mp3"},
-                                {"dangling.lnk", "-> gone_away"},
-                                {"root.d", "-> /"}}));
+                                 {"link.mp3", "-> target.mp3"},
+                                 {"dangling.lnk", "-> gone_away"},
+                                 {"root.d", "-> /"}}));
 }
 
 TEST_F(ToolTest, RenamesFifosAndSocketsWithoutOpeningThem) {
@@ -47,7 +47,7 @@ TEST_F(ToolTest, HandlesNamesThatAreNotUtf8) {
   MakeFile("caf\xe9_-\xc9GO.mp3");  // 0xE9 and 0xC9 are not folded: no match
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{"\xff\xfe x.mp3", "\xff\xfe_x-DSP.mp3"},
-                                {"caf\xe9 -\xc9GO.mp3", "caf\xe9_-\xc9GO.mp3"}}));
+                                 {"caf\xe9 -\xc9GO.mp3", "caf\xe9_-\xc9GO.mp3"}}));
 }
 
 TEST_F(ToolTest, KeepsNamesThatCleanToTheDirectoryOrItsParent) {
@@ -72,7 +72,6 @@ TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
   EXPECT_EQ(RunTool(dir_, {.streams = Streams::kClosed}).exit_status, 0);
   MakeFile("a-dsp.mp3");  // a taken name: a failed rename
   EXPECT_EQ(RunTool(dir_, {.streams = Streams::kFull}).exit_status, 0);
-  EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "a-dsp.mp3"},
-                                {"a-dsp.mp3", "a-dsp.mp3"},
-                                {"b.mp3", "b-dsp.mp3"}}));
+  EXPECT_EQ(Entries(),
+            (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"a-dsp.mp3", "a-dsp.mp3"}, {"b.mp3", "b-dsp.mp3"}}));
 }

@@ -18,11 +18,11 @@ TEST_F(ToolTest, RenamesEachEntryToItsCleanedName) {
     MakeFile(name);
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{"Artist - Title.mp3", "Artist_-_Title-dsp.mp3"},
-                                {"Title.MP3", "Title-DSP.MP3"},
-                                {"x.mp3", "x-ego-dsp.mp3"},
-                                {"x-dsp.mp3", "x-dsp-ego.mp3"},
-                                {"plain.mp3", "plain.mp3"},
-                                {"no dot-dsp", "no_dot-dsp"}}));
+                                 {"Title.MP3", "Title-DSP.MP3"},
+                                 {"x.mp3", "x-ego-dsp.mp3"},
+                                 {"x-dsp.mp3", "x-dsp-ego.mp3"},
+                                 {"plain.mp3", "plain.mp3"},
+                                 {"no dot-dsp", "no_dot-dsp"}}));
 }
 
 TEST_F(ToolTest, NeverReplacesATakenName) {
@@ -38,13 +38,13 @@ TEST_F(ToolTest, NeverReplacesATakenName) {
   MakeDir("live.d");
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{"song-dsp.mp3", "song-dsp.mp3"},
-                                {"song.mp3", "song.mp3"},
-                                {"album-dsp.d", "album-dsp.d"},
-                                {"album.d", "<dir>"},
-                                {"disc_1", "<dir>"},
-                                {"disc 1", "disc 1"},
-                                {"live-ego.d", "<dir>"},
-                                {"live.d", "<dir>"}}));
+                                 {"song.mp3", "song.mp3"},
+                                 {"album-dsp.d", "album-dsp.d"},
+                                 {"album.d", "<dir>"},
+                                 {"disc_1", "<dir>"},
+                                 {"disc 1", "disc 1"},
+                                 {"live-ego.d", "<dir>"},
+                                 {"live.d", "<dir>"}}));
 }
 
 TEST_F(ToolTest, TwoEntriesCleaningToOneFreeNameLeaveExactlyOneRenamed) {
@@ -68,8 +68,8 @@ TEST_F(ToolTest, RenamesHiddenReadOnlyAndDirectoryEntriesButDoesNotEnterDirector
   std::ofstream(dir_ / "Album_One-dsp.d" / "inner_track-dsp.mp3") << "inner";
   RunQuietly();
   EXPECT_EQ(Entries(), (EntryMap{{".hidden.mp3", ".hidden_bpm.mp3"},
-                                {"locked.mp3", "locked-cms.mp3"},
-                                {"Album One.d", "<dir>"}}));
+                                 {"locked.mp3", "locked-cms.mp3"},
+                                 {"Album One.d", "<dir>"}}));
   EXPECT_TRUE(fs::exists(dir_ / "Album One.d" / "inner_track-dsp.mp3"));
   EXPECT_TRUE((fs::status(dir_ / "locked.mp3").permissions() & fs::perms::owner_write) ==
               fs::perms::none);
@@ -92,8 +92,9 @@ TEST_F(ToolTest, HandlesA255ByteNameWhole) {
   MakeFile(stem + "-dsp.mp3");
   MakeFile(std::string(251, 'b') + "_bpm");  // no dot: only the underscore goes
   RunQuietly();
-  EXPECT_EQ(Entries(), (EntryMap{{stem + ".mp3", stem + "-dsp.mp3"},
-                                {std::string(251, 'b') + " bpm", std::string(251, 'b') + "_bpm"}}));
+  EXPECT_EQ(Entries(),
+            (EntryMap{{stem + ".mp3", stem + "-dsp.mp3"},
+                      {std::string(251, 'b') + " bpm", std::string(251, 'b') + "_bpm"}}));
 }
 
 TEST_F(ToolTest, ReadsNoArgument) {

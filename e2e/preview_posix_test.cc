@@ -16,7 +16,6 @@ namespace {
 
 class PreviewTest : public ToolTest {
  protected:
-
   // Creates the same file in the directory and in its copy, in the same
   // order, so that both list their entries alike.
   void MakeFileTwice(const std::string& name) {
@@ -121,7 +120,8 @@ TEST_F(PreviewTest, RefusesOtherArgumentsAndUnreadableDirectories) {
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(unreadable.exit_status, 1);
   EXPECT_EQ(unreadable.out, "");
-  EXPECT_EQ(unreadable.err, "nametidy-preview: cannot read the working directory: Permission denied\n");
+  EXPECT_EQ(unreadable.err,
+            "nametidy-preview: cannot read the working directory: Permission denied\n");
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct RunOptions {
   bool preview = false;  // nametidy-preview rather than nametidy
   Streams streams = Streams::kCaptured;
   std::string argument = {};  // the one argument, if not empty
-  bool remove_dir = false;  // remove the directory once the process is in it
-  bool as_nobody = false;   // run as the user nobody
+  bool remove_dir = false;    // remove the directory once the process is in it
+  bool as_nobody = false;     // run as the user nobody
 };
 
 // What a run left behind.

@@ -1,10 +1,9 @@
-#include "tool_runner.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tool_runner.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
       if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
         _exit(126);
     }
-    const char* argv[] = {program,
-                          options.argument.empty() ? nullptr : options.argument.c_str(), nullptr};
+    const char* argv[] = {program, options.argument.empty() ? nullptr : options.argument.c_str(),
+                          nullptr};
     execv(program, const_cast<char* const*>(argv));
     _exit(127);
   }

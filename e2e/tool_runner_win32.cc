@@ -1,6 +1,6 @@
-#include "tool_runner.h"
-
 #include <windows.h>
+
+#include "tool_runner.h"
 
 namespace {
 

@@ -28,8 +28,8 @@ void Fail(std::string_view what, std::string_view input, std::string_view got,
     return out;
   };
   std::fprintf(stderr, "%.*s differs\n input %s\n got   %s\n want  %s\n",
-               static_cast<int>(what.size()), what.data(), hex(input).c_str(),
-               hex(got).c_str(), hex(want).c_str());
+               static_cast<int>(what.size()), what.data(), hex(input).c_str(), hex(got).c_str(),
+               hex(want).c_str());
   std::abort();
 }
 

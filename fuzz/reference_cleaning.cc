@@ -54,8 +54,8 @@ std::string CleanName(std::string name) {
   name = StripTag(name, "_bpm", "");
   for (char& c : name)
     if (c == '_') c = ' ';
-  for (const char* tag : {"-dsp", "-ego", "-cms", "-dtv", "-gns", "-bmi", "-emi", "-cmg",
-                          "-apc", "-nbd", "-rns", "-nme", "-ms", "-bpm", "-qdp", "-1999-sour"})
+  for (const char* tag : {"-dsp", "-ego", "-cms", "-dtv", "-gns", "-bmi", "-emi", "-cmg", "-apc",
+                          "-nbd", "-rns", "-nme", "-ms", "-bpm", "-qdp", "-1999-sour"})
     name = StripTag(name, tag, "");
   return name;
 }

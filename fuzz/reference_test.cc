@@ -11,9 +11,10 @@
 
 namespace {
 
-const char* const kPieces[] = {"_bpm", "_BPM", "-dsp", "-DsP", "-ego", "-ms", "-MS", "-bpm",
-                               "-nme", "-rns", "-nbd", "-qdp", "-1999-sour", "-1999-SOUR",
-                               ".", ".", ".", "_", "-", " ", "a", "Z", "\xe9", "\xff", "mp3"};
+const char* const kPieces[] = {"_bpm", "_BPM", "-dsp", "-DsP", "-ego", "-ms",        "-MS",
+                               "-bpm", "-nme", "-rns", "-nbd", "-qdp", "-1999-sour", "-1999-SOUR",
+                               ".",    ".",    ".",    "_",    "-",    " ",          "a",
+                               "Z",    "\xe9", "\xff", "mp3"};
 
 std::string RandomName(std::mt19937& random) {
   std::string name;

@@ -36,8 +36,7 @@ std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_n
   std::vector<bool> removed(old_name.size(), true);
   std::size_t next = 0;
   for (const char kept : new_name) {
-    while (next < old_name.size() && (old_name[next] == '_' ? ' ' : old_name[next]) != kept)
-      ++next;
+    while (next < old_name.size() && (old_name[next] == '_' ? ' ' : old_name[next]) != kept) ++next;
     if (next == old_name.size()) break;
     removed[next++] = false;
   }
@@ -110,7 +109,8 @@ std::string ShowName(std::string_view name, const std::vector<bool>& highlight) 
     const unsigned char byte = static_cast<unsigned char>(name[i]);
     std::size_t length = 1;
     if (byte >= 0x80) length = PrintableUtf8(name.substr(i));
-    const bool printable = length > 0 && (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F && byte != '\\'));
+    const bool printable =
+        length > 0 && (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F && byte != '\\'));
     if (!printable) length = 1;
     const bool want_lit = !highlight.empty() && highlight[i];
     if (want_lit != lit) {

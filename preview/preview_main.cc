@@ -91,9 +91,7 @@ int main(int argc, char** argv) {
         std::printf("kept: %s (%s exists)\n", ShowName(line.old_name, removed).c_str(),
                     ShowName(line.new_name).c_str());
         break;
-      case PreviewLine::Outcome::kClean:
-        ++clean;
-        break;
+      case PreviewLine::Outcome::kClean: ++clean; break;
     }
   }
   std::printf("%zu would be renamed, %zu kept, %zu already clean\n", renamed, kept, clean);

@@ -17,7 +17,8 @@ std::vector<Outcome> Outcomes(const std::vector<std::string>& names) {
 }
 
 TEST(PreviewPassTest, TellsRenamedKeptAndCleanEntries) {
-  const std::vector<PreviewLine> lines = PreviewPass({"a_b.mp3", "clean.mp3", "c-dsp.mp3", "c.mp3"});
+  const std::vector<PreviewLine> lines =
+      PreviewPass({"a_b.mp3", "clean.mp3", "c-dsp.mp3", "c.mp3"});
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].outcome, Outcome::kRenamed);
   EXPECT_EQ(lines[0].new_name, "a b.mp3");
@@ -69,18 +70,24 @@ TEST_P(ShowNameTest, EscapesWhatATerminalCannotShow) {
   EXPECT_EQ(ShowName(GetParam().name), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ShowNameTest, testing::Values(
-    ShowCase{"Artist - Title.mp3", "Artist - Title.mp3"},
-    ShowCase{"caf\xc3\xa9 \xe2\x99\xab.mp3", "caf\xc3\xa9 \xe2\x99\xab.mp3"},  // valid UTF-8
-    ShowCase{"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
-    ShowCase{"\x1b]0;owned\x07", "\\033]0;owned\\a"},     // a terminal escape sequence
-    ShowCase{"\x7f\x01", "\\177\\001"},
-    ShowCase{"\xff\xfe", "\\377\\376"},                    // not UTF-8
-    ShowCase{"\xc3", "\\303"},                             // cut short
-    ShowCase{"\xc0\xaf", "\\300\\257"},                    // overlong
-    ShowCase{"\xed\xa0\x80", "\\355\\240\\200"},           // a surrogate
-    ShowCase{"\xc2\x9b" "2J", "\\302\\2332J"},             // C1 control sequence introducer
-    ShowCase{"abc\xe2\x80\xae" "3pm.exe", "abc\\342\\200\\2563pm.exe"}));  // right-to-left override
+INSTANTIATE_TEST_SUITE_P(
+    , ShowNameTest,
+    testing::Values(ShowCase{"Artist - Title.mp3", "Artist - Title.mp3"},
+                    ShowCase{"caf\xc3\xa9 \xe2\x99\xab.mp3",
+                             "caf\xc3\xa9 \xe2\x99\xab.mp3"},  // valid UTF-8
+                    ShowCase{"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+                    ShowCase{"\x1b]0;owned\x07", "\\033]0;owned\\a"},  // a terminal escape sequence
+                    ShowCase{"\x7f\x01", "\\177\\001"},
+                    ShowCase{"\xff\xfe", "\\377\\376"},           // not UTF-8
+                    ShowCase{"\xc3", "\\303"},                    // cut short
+                    ShowCase{"\xc0\xaf", "\\300\\257"},           // overlong
+                    ShowCase{"\xed\xa0\x80", "\\355\\240\\200"},  // a surrogate
+                    ShowCase{"\xc2\x9b"
+                             "2J",
+                             "\\302\\2332J"},  // C1 control sequence introducer
+                    ShowCase{"abc\xe2\x80\xae"
+                             "3pm.exe",
+                             "abc\\342\\200\\2563pm.exe"}));  // right-to-left override
 
 TEST(ShowNameHighlightTest, HighlightsMarkedBytes) {
   EXPECT_EQ(ShowName("x-ds\n.mp3", {false, true, true, true, true, false, false, false, false}),
