@@ -1,10 +1,12 @@
 // End-to-end tests: the built tool run in fresh directories on the real file
 // system. Each file holds its original name, so every check also shows that
 // no contents were lost or swapped.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tool_test_fixture.h"
 
@@ -97,8 +99,43 @@ TEST_F(ToolTest, HandlesA255ByteNameWhole) {
                       {std::string(251, 'b') + " bpm", std::string(251, 'b') + "_bpm"}}));
 }
 
-TEST_F(ToolTest, ReadsNoArgument) {
+TEST_F(ToolTest, AnswersHelpAndVersionAndRenamesNothing) {
   MakeFile("x-dsp.mp3");
-  RunQuietly("--help");
-  EXPECT_EQ(Entries(), (EntryMap{{"x.mp3", "x-dsp.mp3"}}));
+  const ToolRun help = RunTool(dir_, {.arguments = {"--help"}});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: nametidy")) << help.out;
+  for (const char* said : {"working directory", "cannot be undone", "nametidy-preview"})
+    EXPECT_NE(help.out.find(said), std::string::npos) << said;
+  EXPECT_EQ(help.err, "");
+  const ToolRun version = RunTool(dir_, {.arguments = {"--version"}});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "nametidy " NAMETIDY_VERSION "\n");
+  EXPECT_EQ(Entries(), (EntryMap{{"x-dsp.mp3", "x-dsp.mp3"}}));
+}
+
+TEST_F(ToolTest, RefusesEveryOtherArgumentListAndRenamesNothing) {
+  MakeFile("x-dsp.mp3");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* named;  // as the message shows it
+  } kCases[] = {
+      {{"-n"}, "-n"},
+      {{"Music"}, "Music"},  // a directory: still not where it would act
+      {{""}, "''"},
+      {{"--"}, "--"},
+      {{"--help", "extra"}, "extra"},
+      {{"--version", "--help"}, "--help"},
+      {{"a b", "c"}, "'a b'"},
+      {{"two\nlines"}, "'two'$'\\n''lines'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.named);
+    const ToolRun run = RunTool(dir_, {.arguments = c.arguments});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(std::string("nametidy: unexpected argument ") + c.named + ";"))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+  EXPECT_EQ(Entries(), (EntryMap{{"x-dsp.mp3", "x-dsp.mp3"}}));
 }

@@ -98,17 +98,17 @@ TEST_F(PreviewTest, EscapesHostileNames) {
 }
 
 TEST_F(PreviewTest, AnswersHelpAndVersion) {
-  const ToolRun help = RunTool(dir_, {.preview = true, .argument = "--help"});
+  const ToolRun help = RunTool(dir_, {.preview = true, .arguments = {"--help"}});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: nametidy-preview"));
   EXPECT_NE(help.out.find("memory grows with the size of the directory"), std::string::npos);
-  const ToolRun version = RunTool(dir_, {.preview = true, .argument = "--version"});
+  const ToolRun version = RunTool(dir_, {.preview = true, .arguments = {"--version"}});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out, "nametidy-preview " NAMETIDY_VERSION "\n");
 }
 
 TEST_F(PreviewTest, RefusesOtherArgumentsAndUnreadableDirectories) {
-  const ToolRun wrong = RunTool(dir_, {.preview = true, .argument = "-n"});
+  const ToolRun wrong = RunTool(dir_, {.preview = true, .arguments = {"-n"}});
   EXPECT_EQ(wrong.exit_status, 2);
   EXPECT_EQ(wrong.out, "");
   EXPECT_EQ(wrong.err, "nametidy-preview: unknown argument '-n' (try --help)\n");

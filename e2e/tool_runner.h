@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -13,13 +14,17 @@ enum class Streams {
   kFull,      // both on /dev/full (POSIX only)
 };
 
-// How to run the program; every field but `argument` is POSIX only.
+// How to run the program; `streams`, `remove_dir`, `as_nobody` and
+// `wrapper` are POSIX only.
 struct RunOptions {
   bool preview = false;  // nametidy-preview rather than nametidy
   Streams streams = Streams::kCaptured;
-  std::string argument = {};  // the one argument, if not empty
-  bool remove_dir = false;    // remove the directory once the process is in it
-  bool as_nobody = false;     // run as the user nobody
+  std::vector<std::string> arguments = {};
+  bool remove_dir = false;  // remove the directory once the process is in it
+  bool as_nobody = false;   // run as the user nobody
+  // A program and its arguments that run the tool, as in `strace -o F`; the
+  // tool's path and arguments follow them.
+  std::vector<std::string> wrapper = {};
 };
 
 // What a run left behind.

@@ -19,17 +19,43 @@ HANDLE OpenForChild(const std::filesystem::path& path) {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// `argument` quoted for a command line, the way the C runtime splits one:
+// in double quotes, with backslashes doubled where a quote follows them.
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + '"';
+}
+
+// `text` with each "\r\n" that a program's text-mode output writes read
+// back as "\n", so that the tests compare lines alike on both platforms.
+std::string WithUnixLineEnds(std::string text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lines.push_back(text[i]);
+  return lines;
+}
+
 }  // namespace
 
-// Only nametidy, with captured streams and an argument, is run here; asked
+// Only nametidy, with captured streams and arguments, is run here; asked
 // for more, it runs nothing and reports no exit status. The output goes to
 // files, not pipes, so that no reader waits for an end of file that a
 // lingering Wine service could hold back.
 ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   if (options.preview || options.streams != Streams::kCaptured || options.remove_dir ||
-      options.as_nobody)
+      options.as_nobody || !options.wrapper.empty())
     return {};
-  const std::string& argument = options.argument;
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
   STARTUPINFOA startup{};
@@ -41,7 +67,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   std::string command = ToolPath();
   command.insert(command.begin(), '"');
   command.push_back('"');
-  if (!argument.empty()) command.append(" ").append(argument);
+  for (const std::string& argument : options.arguments)
+    command.append(" ").append(Quoted(argument));
   PROCESS_INFORMATION process{};
   ToolRun run;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -54,8 +81,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   }
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
-  run.out = FileContents(out);
-  run.err = FileContents(err);
+  run.out = WithUnixLineEnds(FileContents(out));
+  run.err = WithUnixLineEnds(FileContents(err));
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;

@@ -30,8 +30,8 @@ std::map<std::string, std::string> ToolTest::Entries() const {
   return entries;
 }
 
-void ToolTest::RunQuietly(const std::string& argument) {
-  const ToolRun run = RunTool(dir_, {.argument = argument});
+void ToolTest::RunQuietly() {
+  const ToolRun run = RunTool(dir_);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");

@@ -23,7 +23,7 @@ class ToolTest : public testing::Test {
   std::map<std::string, std::string> Entries() const;
 
   // Runs the tool in the directory and expects the quiet exit 0.
-  void RunQuietly(const std::string& argument = "");
+  void RunQuietly();
 
   ScratchDir scratch_;
   const std::filesystem::path& dir_ = scratch_.path();

@@ -1,0 +1,49 @@
+#include "arguments.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "quoting.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: nametidy\n"
+    "       nametidy --help | --version\n"
+    "\n"
+    "Renames every entry of the working directory to its cleaned name: short\n"
+    "tags such as -dsp, -ego or _bpm are stripped where they stand directly\n"
+    "before a dot, and every underscore becomes a space. An existing entry is\n"
+    "never replaced. It acts only on the working directory, takes no other\n"
+    "argument, prints nothing and exits 0.\n"
+    "\n"
+    "A pass cannot be undone: run nametidy-preview first to see what it would\n"
+    "do. The tags and the order they go in are in nametidy(1).\n";
+
+// Writes `text` to `stream`; 0 if it all went out, else 2.
+int Print(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written ? 0 : 2;
+}
+
+}  // namespace
+
+int AnswerArguments(std::span<const char* const> arguments) noexcept {
+  const std::string_view first = arguments[0];
+  if (arguments.size() == 1 && first == "--help") return Print(stdout, kUsage);
+  if (arguments.size() == 1 && first == "--version")
+    return Print(stdout, "nametidy " NAMETIDY_VERSION "\n");
+  // The argument named is the first that is not an option understood alone,
+  // or the second where the first is one.
+  const bool known = first == "--help" || first == "--version";
+  const char* const wrong = known ? arguments[1] : arguments[0];
+  try {
+    Print(stderr, "nametidy: unexpected argument " + ShellQuote(wrong) +
+                      "; nametidy takes none and renames the entries of the working directory "
+                      "(see nametidy --help)\n");
+  } catch (...) {
+    // Out of memory for the message: the refusal stands without it.
+  }
+  return 2;
+}
