@@ -41,7 +41,8 @@ void CloseSearch(DirectorySearch& search) noexcept;
 
 // Renames the entry `old_name` of the working directory to `new_name`, never
 // replacing an existing entry. On failure IoStatus takes the error number and
-// nothing changes; on success IoStatus is left as it was.
+// nothing changes; on success IoStatus is left as it was. A rename onto the
+// same name fails, the way the platform's would, but without asking it.
 void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept;
 
 // Returns IoStatus and clears it.

@@ -48,6 +48,12 @@ void CloseSearch(DirectorySearch& search) noexcept {
 }
 
 void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
+  // A name is never free for the entry that bears it: a rename onto the
+  // same name fails at once, without the call.
+  if (ViewName(old_name) == ViewName(new_name)) {
+    IoStatus = ERROR_ALREADY_EXISTS;
+    return;
+  }
   // MoveFileA fails with ERROR_ALREADY_EXISTS rather than replace.
   const auto from = TerminatedName(old_name);
   const auto to = TerminatedName(new_name);

@@ -75,3 +75,25 @@ TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
   EXPECT_EQ(Entries(),
             (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"a-dsp.mp3", "a-dsp.mp3"}, {"b.mp3", "b-dsp.mp3"}}));
 }
+
+TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
+  for (const char* name : {"clean.mp3", "Artist - Title.flac", "x-dsp-1.mp3", "..x"})
+    MakeFile(name);
+  MakeFile("tagged-dsp.mp3");  // the one rename, so that the trace is seen to work
+  const std::string trace = dir_.string() + ".trace";
+  const ToolRun run = RunTool(
+      dir_, {.wrapper = {"strace", "-f", "-qq", "-o", trace, "-e",
+                         "trace=rename,renameat,renameat2,link,linkat,unlink,unlinkat,mkdir,"
+                         "mkdirat,open,openat,creat"}});
+  const std::string calls = FileContents(trace);
+  fs::remove(trace);
+  if (run.exit_status == 127 || calls.empty()) GTEST_SKIP() << "strace cannot run here";
+  EXPECT_EQ(run.exit_status, 0);
+  std::size_t renames = 0;
+  for (std::size_t at = calls.find("rename"); at != std::string::npos;
+       at = calls.find("rename", at + 1))
+    ++renames;
+  EXPECT_EQ(renames, 1u) << calls;
+  EXPECT_NE(calls.find("\"tagged-dsp.mp3\""), std::string::npos) << calls;
+  EXPECT_EQ(Entries().count("tagged.mp3"), 1u);
+}
