@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tool_runner.h"
 
 namespace {
@@ -21,7 +25,28 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   // Output goes to files beside the directory, never into it.
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
-  const char* const program = options.preview ? PREVIEW_PATH : NAMETIDY_PATH;
+  std::string program = options.preview ? PREVIEW_PATH : NAMETIDY_PATH;
+  // The user nobody may not reach the build tree (a clone under a folder of
+  // mode 0700, say): it runs a copy of the program from a directory that
+  // every user can reach.
+  std::optional<ScratchDir> reachable;
+  if (options.as_nobody) {
+    namespace fs = std::filesystem;
+    constexpr fs::perms kEveryoneMayRun = fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec;
+    reachable.emplace("nametidy-bin", "/tmp");
+    fs::permissions(reachable->path(), kEveryoneMayRun);
+    const fs::path copy = reachable->path() / fs::path(program).filename();
+    fs::copy_file(program, copy);
+    fs::permissions(copy, kEveryoneMayRun);
+    program = copy.string();
+  }
+  std::vector<const char*> argv;
+  for (const std::string& word : options.wrapper) argv.push_back(word.c_str());
+  argv.push_back(program.c_str());
+  for (const std::string& argument : options.arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -45,9 +70,7 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
       if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
         _exit(126);
     }
-    const char* argv[] = {program, options.argument.empty() ? nullptr : options.argument.c_str(),
-                          nullptr};
-    execv(program, const_cast<char* const*>(argv));
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   ToolRun run;
