@@ -35,6 +35,13 @@ int UnlinkDenied(int, const char*) {
   errno = EACCES;
   return -1;
 }
+int SystemLinkCall(int dir, const char* from, const char* to) {
+  return kSystemRenameCalls.link(dir, from, to);
+}
+int SystemUnlinkCall(int dir, const char* name) { return kSystemRenameCalls.unlink_old(dir, name); }
+int SystemRenameCall(int dir, const char* from, const char* to) {
+  return kSystemRenameCalls.rename_onto_placeholder(dir, from, to);
+}
 
 struct Platform {
   const char* name;
@@ -43,11 +50,18 @@ struct Platform {
 
 void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.name; }
 
+const RenameCalls kSystem = kSystemRenameCalls;
+
+// The link-then-unlink path, and the placeholder path, as a file system
+// without RENAME_NOREPLACE, and without hard links too, makes the rename take.
+const RenameCalls kLinkPath = {NoRenameNoReplace, SystemLinkCall, SystemUnlinkCall,
+                               SystemRenameCall};
+const RenameCalls kPlaceholderPath = {NoSyscall, NoHardLinks, SystemUnlinkCall, SystemRenameCall};
+
 const Platform kPlatforms[] = {
-    {"System", kSystemRenameCalls},
-    {"NoRenameNoReplace",
-     {NoRenameNoReplace, kSystemRenameCalls.link, kSystemRenameCalls.unlink_old}},
-    {"NoRenameat2NoHardLinks", {NoSyscall, NoHardLinks, kSystemRenameCalls.unlink_old}},
+    {"System", kSystem},
+    {"NoRenameNoReplace", kLinkPath},
+    {"NoRenameat2NoHardLinks", kPlaceholderPath},
 };
 
 class RenameNoReplaceTest : public testing::TestWithParam<Platform> {
@@ -112,17 +126,119 @@ TEST_P(RenameNoReplaceTest, ReportsAMissingEntry) {
 INSTANTIATE_TEST_SUITE_P(, RenameNoReplaceTest, testing::ValuesIn(kPlatforms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RenameNoReplaceLinkFallbackTest, LeavesNoSecondNameWhenTheOldOneCannotGo) {
-  const ScratchDir scratch("nametidy-unlink");
-  const fs::path& path = scratch.path();
-  std::ofstream(path / "file") << "data";
-  const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  const RenameCalls calls = {NoRenameNoReplace, kSystemRenameCalls.link, UnlinkDenied};
-  EXPECT_EQ(RenameNoReplace(dir, "file", "new", calls), EACCES);
-  EXPECT_TRUE(fs::exists(path / "file"));
-  EXPECT_FALSE(fs::exists(path / "new"));
-  EXPECT_EQ(fs::hard_link_count(path / "file"), 1u);
-  close(dir);
+// What another process, acting in the window between two steps of the
+// rename, managed: the errno of its attempt to take the new name (0 if it
+// took it).
+int racer_error = -1;
+
+// Puts an entry of another process's at `to`, as one that creates names
+// exclusively would: a file holding "theirs", or a directory.
+void TakeNameAsAnotherProcess(int dir, const char* to, bool directory) {
+  if (directory) {
+    racer_error = mkdirat(dir, to, 0755) == 0 ? 0 : errno;
+    return;
+  }
+  const int fd = openat(dir, to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  racer_error = fd >= 0 ? 0 : errno;
+  if (fd >= 0) {
+    (void)!write(fd, "theirs", 6);
+    close(fd);
+  }
+}
+
+// Stand-ins for the last step, each acting just before it as described.
+int RacerCreatesFileThenRename(int dir, const char* from, const char* to) {
+  TakeNameAsAnotherProcess(dir, to, false);
+  return SystemRenameCall(dir, from, to);
+}
+int RacerMakesDirectoryThenRename(int dir, const char* from, const char* to) {
+  TakeNameAsAnotherProcess(dir, to, true);
+  return SystemRenameCall(dir, from, to);
+}
+int RenameDenied(int, const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+int PlaceholderReplacedThenRenameDenied(int dir, const char*, const char* to) {
+  unlinkat(dir, to, 0);
+  TakeNameAsAnotherProcess(dir, to, false);
+  errno = EACCES;
+  return -1;
+}
+// For the link path: another process's file moved onto the new name, over
+// the link, before the old name's unlink fails.
+int LinkReplacedThenUnlinkDenied(int dir, const char*) {
+  TakeNameAsAnotherProcess(dir, "theirs.tmp", false);
+  renameat(dir, "theirs.tmp", dir, "new");
+  errno = EACCES;
+  return -1;
+}
+
+class RenameNoReplaceWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir_, 0);
+    racer_error = -1;
+    std::ofstream(path_ / "file") << "ours";
+    fs::create_directory(path_ / "dir");
+    std::ofstream(path_ / "dir" / "inside") << "ours";
+  }
+  void TearDown() override { close(dir_); }
+
+  int Rename(const char* from, const char* to, int (*last_step)(int, const char*, const char*)) {
+    RenameCalls calls = kPlaceholderPath;
+    calls.rename_onto_placeholder = last_step;
+    return RenameNoReplace(dir_, from, to, calls);
+  }
+
+  ScratchDir scratch_{"nametidy-window"};
+  const fs::path& path_ = scratch_.path();
+  int dir_ = -1;
+};
+
+TEST_F(RenameNoReplaceWindowTest, AnotherProcessCannotTakeTheNameBeforeTheLastRename) {
+  // A plain rename after a check that the name is free would replace what
+  // another process put there in between; the placeholder holds the name.
+  EXPECT_EQ(Rename("file", "new", RacerCreatesFileThenRename), 0);
+  EXPECT_EQ(racer_error, EEXIST);
+  EXPECT_EQ(FileContents(path_ / "new"), "ours");
+  EXPECT_FALSE(fs::exists(path_ / "file"));
+
+  EXPECT_EQ(Rename("dir", "new dir", RacerMakesDirectoryThenRename), 0);
+  EXPECT_EQ(racer_error, EEXIST);
+  EXPECT_EQ(FileContents(path_ / "new dir" / "inside"), "ours");
+  EXPECT_FALSE(fs::exists(path_ / "dir"));
+}
+
+TEST_F(RenameNoReplaceWindowTest, TakesThePlaceholderAwayWhenTheRenameFails) {
+  EXPECT_EQ(Rename("file", "new", RenameDenied), EACCES);
+  EXPECT_EQ(Rename("dir", "new dir", RenameDenied), EACCES);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path_ / "new")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path_ / "new dir")));
+  EXPECT_EQ(FileContents(path_ / "file"), "ours");
+  EXPECT_EQ(FileContents(path_ / "dir" / "inside"), "ours");
+}
+
+TEST_F(RenameNoReplaceWindowTest, LeavesAnEntryThatIsNoLongerItsPlaceholder) {
+  EXPECT_EQ(Rename("file", "new", PlaceholderReplacedThenRenameDenied), EACCES);
+  EXPECT_EQ(racer_error, 0);
+  EXPECT_EQ(FileContents(path_ / "new"), "theirs");
+  EXPECT_EQ(FileContents(path_ / "file"), "ours");
+}
+
+TEST_F(RenameNoReplaceWindowTest, LinkPathLeavesNoSecondNameAndNoOneElsesEntry) {
+  // The old name cannot go: the new link goes again...
+  RenameCalls calls = kLinkPath;
+  calls.unlink_old = UnlinkDenied;
+  EXPECT_EQ(RenameNoReplace(dir_, "file", "new", calls), EACCES);
+  EXPECT_FALSE(fs::exists(path_ / "new"));
+  EXPECT_EQ(fs::hard_link_count(path_ / "file"), 1u);
+  // ...but not once another process's file has taken its place.
+  calls.unlink_old = LinkReplacedThenUnlinkDenied;
+  EXPECT_EQ(RenameNoReplace(dir_, "file", "new", calls), EACCES);
+  EXPECT_EQ(FileContents(path_ / "new"), "theirs");
+  EXPECT_EQ(FileContents(path_ / "file"), "ours");
 }
 
 }  // namespace

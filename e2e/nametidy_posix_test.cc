@@ -1,14 +1,19 @@
 // End-to-end tests of what only POSIX systems have: symbolic links, special
 // files, arbitrary bytes in names, a working directory that has gone, and
 // unusable standard streams.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tool_test_fixture.h"
 
@@ -96,4 +101,64 @@ TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
   EXPECT_EQ(renames, 1u) << calls;
   EXPECT_NE(calls.find("\"tagged-dsp.mp3\""), std::string::npos) << calls;
   EXPECT_EQ(Entries().count("tagged.mp3"), 1u);
+}
+
+// A file system with neither RENAME_NOREPLACE nor hard links, acted out with
+// strace's fault injection, and the final rename held for three seconds.
+// Another process that creates the new name exclusively in that time must
+// find it taken, and nothing of its own or of the pass's may be lost.
+TEST_F(ToolTest, NoOtherProcessCanSlipAnEntryUnderTheLastFallbackRename) {
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory" : "a file");
+    const std::string old_name = directory ? "album-dsp.d" : "a-dsp.mp3";
+    const std::string new_name = directory ? "album.d" : "a.mp3";
+    if (directory) {
+      MakeDir(old_name);
+      std::ofstream(dir_ / old_name / "inside") << "ours";
+    } else {
+      MakeFile(old_name, "ours");
+    }
+    ToolRun run;
+    std::thread pass([&] {
+      run = RunTool(dir_,
+                    {.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                 "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM",
+                                 "-e", "inject=renameat:delay_enter=3000000"}});
+    });
+    // In the window both names are there: the entry's, and the one reserved
+    // for it. A rename that reserves nothing shows no such moment, and
+    // another process then acts two seconds in, while the rename is held.
+    const fs::path target = dir_ / new_name;
+    for (int waited = 0; waited < 200 && !(fs::exists(fs::symlink_status(target)) &&
+                                           fs::exists(fs::symlink_status(dir_ / old_name)));
+         ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int racer_error = 0;
+    if (directory) {
+      if (mkdir(target.c_str(), 0755) != 0) racer_error = errno;
+    } else {
+      const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) racer_error = errno;
+      if (fd >= 0) {
+        EXPECT_EQ(write(fd, "theirs", 6), 6);
+        close(fd);
+      }
+    }
+    pass.join();
+    if (run.exit_status == 127) GTEST_SKIP() << "strace cannot run here";
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(racer_error, EEXIST);  // the name was held through the window
+    // Whoever has the name, nothing is lost: the pass's entry is under one of
+    // its names, and another process's entry would still be its own.
+    const std::string ours =
+        directory ? FileContents(dir_ / new_name / "inside") : FileContents(target);
+    if (racer_error == 0) {
+      EXPECT_EQ(ours, directory ? "" : "theirs");
+      EXPECT_TRUE(fs::exists(dir_ / old_name));
+    } else {
+      EXPECT_EQ(ours, "ours");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / old_name)));
+    }
+  }
 }
