@@ -1,6 +1,6 @@
 // The whole pass against its floors, all measured in the same run. For each
-// N and each share of names that need a rename (0%, 5%, 70%), it fills one
-// directory per program with the same N entries and runs, each in its own:
+// N and each share of names that need a rename (0%, 5%, 70%), it fills a
+// directory with the same N entries before each run of each of:
 //
 //   nametidy         the tool
 //   baseline skip    a minimal pass that renames only the names that change
@@ -95,7 +95,7 @@ struct Contender {
   const char* label;
   std::string program;
   std::string argument;
-  bool renames;  // its directory must be filled again after a run
+  bool renames;  // what it leaves is compared with the others
   double best = 1e300;
   long peak_kib = 0;
 };
@@ -123,24 +123,31 @@ int main(int argc, char** argv) {
           {"every", baseline, "every", true},
           {"list", baseline, "list", false},
       }};
-      for (Contender& contender : contenders) Fill(base / contender.label, n, share);
+      // One directory at a time, filled afresh for each run: at 1M entries
+      // a tmpfs has inodes for little more.
+      const fs::path dir = base / "entries";
+      std::set<std::string> expected;  // what the first pass left
       for (int repeat = 0; repeat < kRepeats; ++repeat) {
         // The order turns each time, so that none always meets the caches
         // another left.
         for (std::size_t k = 0; k < contenders.size(); ++k) {
           Contender& contender = contenders[(k + repeat) % contenders.size()];
-          const fs::path dir = base / contender.label;
-          if (contender.renames && repeat > 0) Fill(dir, n, share);
+          Fill(dir, n, share);
           const Run run = RunIn(measure, dir, contender.program, contender.argument);
           contender.best = std::min(contender.best, run.seconds);
           contender.peak_kib = std::max(contender.peak_kib, run.peak_kib);
-        }
-        const std::set<std::string> left = Listing(base / "nametidy");
-        if (left != Listing(base / "skip") || left != Listing(base / "every")) {
-          std::fprintf(stderr, "the passes left different names at N=%zu, share %d%%\n", n, share);
-          return 1;
+          if (!contender.renames) continue;
+          std::set<std::string> left = Listing(dir);
+          if (expected.empty())
+            expected = std::move(left);
+          else if (left != expected) {
+            std::fprintf(stderr, "the passes left different names at N=%zu, share %d%%\n", n,
+                         share);
+            return 1;
+          }
         }
       }
+      fs::remove_all(dir);
       const double tool_s = contenders[0].best;
       std::printf("%9zu %5d%% %12.2f %14.0f %9.2f %9.2f %9.2f %9.3f %9.3f %9.3f %12ld\n", n, share,
                   tool_s * 1e3, static_cast<double>(n) / tool_s, contenders[1].best * 1e3,
@@ -149,6 +156,5 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  for (const char* label : {"nametidy", "skip", "every", "list"}) fs::remove_all(base / label);
   return 0;
 }
