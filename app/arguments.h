@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What nametidy says when it is given arguments. The pass itself takes none;
 // since a pass cannot be undone, any argument is answered instead of making
 // one.

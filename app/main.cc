@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nametidy: tidies the names of the entries in the working directory.
 // Started without arguments it makes the pass, which reads nothing else,
 // prints nothing and ends with status 0. Arguments are answered instead

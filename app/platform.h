@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thin layer over the platform that the renaming pass stands on: the
 // directory search of the working directory, the no-replace rename, the two
 // status cells through which failures travel, and the end of the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer on POSIX systems: a directory stream of "." and the
 // no-replace rename.
 #include <dirent.h>

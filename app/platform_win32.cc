@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer on Windows: FindFirstFileA/FindNextFileA over "*" and
 // MoveFileA, all on byte names in the process's ANSI code page.
 #include <windows.h>

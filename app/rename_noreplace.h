@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rename that never replaces an existing entry, on POSIX systems whose file
 // systems may lack RENAME_NOREPLACE or hard links.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The no-replace rename on a real directory, through each of its fallbacks:
 // stand-ins for the system calls act out file systems without
 // RENAME_NOREPLACE and without hard links.

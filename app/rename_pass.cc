@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rename_pass.h"
 
 #include "cleaning.h"

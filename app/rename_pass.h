@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's whole work: one pass over the working directory.
 #pragma once
 

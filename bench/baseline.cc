@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floors a pass is measured against, each a whole program started the
 // way nametidy is, run in the directory:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CleanName per name, on realistic names and on the worst cases the 255-byte
 // cap allows. The Time column is ns per name.
 #include <benchmark/benchmark.h>

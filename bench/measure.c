@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Runs a program in a directory and prints, after whatever the program
  * printed, one line: its wall time in seconds (fork to exit) and its peak
  * resident set in KiB. This launcher is small, so the peak that wait4 reports

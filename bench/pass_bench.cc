@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole pass against its floors, all measured in the same run. For each
 // N and each share of names that need a rename (0%, 5%, 70%), it fills a
 // directory with the same N entries before each run of each of:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cleaning rules: the fixed, ordered steps that turn an entry's name into
 // its cleaned name.
 #pragma once

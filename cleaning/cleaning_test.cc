@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cleaning.h"
 
 #include <gtest/gtest.h>

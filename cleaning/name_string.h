@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An entry name as the tool holds it: a bounded byte string.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One row of the file-system matrix: fills a directory on the file system
 // under test with mixed entries, each of which carries its original name (a
 // file in its contents, a directory in a file inside it, a symbolic link in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of what only POSIX systems have: symbolic links, special
 // files, arbitrary bytes in names, a working directory that has gone, and
 // unusable standard streams.

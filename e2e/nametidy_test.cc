@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests: the built tool run in fresh directories on the real file
 // system. Each file holds its original name, so every check also shows that
 // no contents were lost or swapped.

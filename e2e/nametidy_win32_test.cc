@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of what only Windows has: entry attributes.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of nametidy-preview: its listing of a directory must be
 // what nametidy then does in a copy of that directory.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built programs in a directory, for the end-to-end tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool_test_fixture.h"
 
 #include <fstream>

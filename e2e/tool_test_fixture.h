@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh directory on the real file system to run the tool in, with helpers
 // to fill it and to read back what the tool left.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential fuzzer: the tool's cleaning against the literal model, on
 // arbitrary byte strings. The first byte picks what is fuzzed:
 //   even: CleanName on the rest of the input;

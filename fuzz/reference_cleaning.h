@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A literal model of the cleaning, kept apart from the tool's own code and
 // written the slow, obvious way: upper-case copies, a leftmost search from
 // position 1, delete, insert, cut to 255 bytes, and again. The fuzzer and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's cleaning against the literal model on many generated names,
 // made of tags, dots, underscores and odd bytes so that matches, stacks and
 // repeats are common.

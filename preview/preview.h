@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a pass of nametidy would do in a directory, worked out without
 // renaming anything, and how to show names on a terminal.
 #pragma once

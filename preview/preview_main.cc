@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nametidy-preview: prints what nametidy would do in the working directory,
 // renaming nothing.
 #include <unistd.h>

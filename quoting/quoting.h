@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names shown to people: quoted so that a line reads unambiguously and each
 // name can be pasted into a POSIX shell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch directories and file helpers shared by the tests.
 #pragma once
 
