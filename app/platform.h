@@ -17,7 +17,8 @@ extern thread_local std::int32_t SearchStatus;
 // error number for the last failing rename.
 extern thread_local std::int32_t IoStatus;
 
-// The SearchStatus that marks the end of the directory.
+// The SearchStatus that marks the end of the directory; no failure of the
+// search takes this value.
 extern const std::int32_t kNoMoreEntries;
 
 // An open search of the working directory, or none, and the name of the

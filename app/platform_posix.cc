@@ -1,45 +1,80 @@
 // SPDX-License-Identifier: MIT
-// The platform layer on POSIX systems: a directory stream of "." and the
-// no-replace rename.
+// The platform layer on Linux: the kernel's directory records of "." and
+// the no-replace rename.
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 #include "platform.h"
 #include "rename_noreplace.h"
 
-// readdir reports the end of the directory without an error number; ENOENT
-// stands for it.
-const std::int32_t kNoMoreEntries = ENOENT;
+// The end of the directory, which getdents64 reports by reading nothing,
+// stands as -1, which no errno is: a directory removed while it is read
+// fails with ENOENT, and that must not pass for its end. (readdir makes
+// that very mistake, so the search reads the kernel's records itself.)
+const std::int32_t kNoMoreEntries = -1;
 
 namespace {
 
-DIR* Stream(const DirectorySearch& search) { return static_cast<DIR*>(search.handle); }
+// An open search: the directory's descriptor and the records of the last
+// read, of which those from `next` to `end` are still to be yielded.
+struct Stream {
+  int fd = -1;
+  std::size_t next = 0;
+  std::size_t end = 0;
+  alignas(8) std::array<char, 64 * 1024> records;
+};
 
-// Reads the next entry into search.name and sets SearchStatus.
+Stream& Open(const DirectorySearch& search) { return *static_cast<Stream*>(search.handle); }
+
+// Yields the next entry into search.name and sets SearchStatus.
 void ReadEntry(DirectorySearch& search) {
-  errno = 0;
-  const dirent* entry = readdir(Stream(search));
-  if (entry == nullptr) {
-    SearchStatus = errno != 0 ? errno : kNoMoreEntries;
-    return;
+  Stream& stream = Open(search);
+  if (stream.next == stream.end) {
+    const ssize_t got = getdents64(stream.fd, stream.records.data(), stream.records.size());
+    if (got <= 0) {
+      SearchStatus = got == 0 ? kNoMoreEntries : errno;
+      return;
+    }
+    stream.next = 0;
+    stream.end = static_cast<std::size_t>(got);
   }
-  AssignName(search.name, entry->d_name);
+  // A record: inode (8 bytes), offset (8), its length (2), type (1), then the
+  // name with its terminating NUL.
+  const char* const record = stream.records.data() + stream.next;
+  unsigned short length;
+  std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
+  const char* const name = record + offsetof(struct dirent64, d_name);
+  AssignName(search.name, {name, strnlen(name, length - offsetof(struct dirent64, d_name))});
+  stream.next += length;
   SearchStatus = 0;
 }
 
 }  // namespace
 
 void OpenSearch(DirectorySearch& search) noexcept {
-  search.handle = opendir(".");
-  if (search.handle == nullptr) {
-    SearchStatus = errno;
+  Stream* const stream = new (std::nothrow) Stream;
+  if (stream == nullptr) {
+    SearchStatus = ENOMEM;
     return;
   }
+  stream->fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (stream->fd < 0) {
+    SearchStatus = errno;
+    delete stream;
+    return;
+  }
+  search.handle = stream;
   ReadEntry(search);
   if (SearchStatus != 0) {
-    closedir(Stream(search));
+    close(stream->fd);
+    delete stream;
     search.handle = nullptr;
   }
 }
@@ -49,7 +84,9 @@ void FindNextEntry(DirectorySearch& search) noexcept { ReadEntry(search); }
 void CloseSearch(DirectorySearch& search) noexcept {
   SearchStatus = 0;
   if (search.handle == nullptr) return;
-  if (closedir(Stream(search)) != 0) SearchStatus = errno;
+  Stream* const stream = &Open(search);
+  if (close(stream->fd) != 0) SearchStatus = errno;
+  delete stream;
   search.handle = nullptr;
 }
 
