@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// End-to-end tests of nametidy-preview: its listing of a directory must be
-// what nametidy then does in a copy of that directory.
+// End-to-end tests of nametidy-preview: what it promises of a directory
+// must be what nametidy then does there.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,18 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PreviewTest : public ToolTest {
- protected:
-  // Creates the same file in the directory and in its copy, in the same
-  // order, so that both list their entries alike.
-  void MakeFileTwice(const std::string& name) {
-    MakeFile(name);
-    std::ofstream(copy_ / name, std::ios::binary) << name;
-  }
-
-  ScratchDir copy_scratch_{"nametidy-copy"};
-  const fs::path& copy_ = copy_scratch_.path();
-};
+using PreviewTest = ToolTest;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -35,94 +25,191 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST_F(PreviewTest, PredictsWhatThePassDoes) {
-  // Collisions whose outcome depends on the order of the search, a name
-  // freed by an earlier rename, taken names and clean ones.
-  for (const char* name : {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3",
-                           "t.mp3", "clean.mp3", "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3"})
-    MakeFileTwice(name);
-  const ToolRun preview = RunTool(dir_, {.preview = true});
-  ASSERT_EQ(preview.exit_status, 0);
-  EXPECT_EQ(preview.err, "");
-  const ToolRun pass = RunTool(copy_);
-  ASSERT_EQ(pass.exit_status, 0);
+// The records of --null output: each three NUL-terminated fields.
+struct Record {
+  std::string kind, from, to;
+};
 
-  const std::vector<std::string> lines = Lines(preview.out);
-  ASSERT_FALSE(lines.empty());
-  std::size_t renamed = 0, kept = 0;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    SCOPED_TRACE(line);
-    if (line.starts_with("kept: ")) {
-      const std::size_t taken = line.rfind(" (");
-      ASSERT_NE(taken, std::string::npos);
-      const std::string old_name = line.substr(6, taken - 6);
-      EXPECT_TRUE(fs::exists(fs::symlink_status(copy_ / old_name)));
-      ++kept;
-    } else {
-      const std::size_t arrow = line.find(" -> ");
-      ASSERT_NE(arrow, std::string::npos);
-      const std::string old_name = line.substr(0, arrow);
-      const std::string new_name = line.substr(arrow + 4);
-      EXPECT_FALSE(fs::exists(fs::symlink_status(copy_ / old_name)));
-      EXPECT_EQ(FileContents(copy_ / new_name), old_name);
-      ++renamed;
-    }
+std::vector<Record> Records(const std::string& out) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find('\0', at);
+    if (end == std::string::npos) break;
+    fields.push_back(out.substr(at, end - at));
+    at = end + 1;
   }
-  // Every entry not listed was clean and is as it was.
-  std::size_t unchanged = 0;
-  for (const auto& entry : fs::directory_iterator(copy_))
-    if (FileContents(entry.path()) == entry.path().filename()) ++unchanged;
-  EXPECT_EQ(unchanged, kept + 2);  // clean.mp3 and t.mp3 besides the kept ones
-  EXPECT_EQ(lines.back(), std::to_string(renamed) + " would be renamed, " + std::to_string(kept) +
-                              " kept, 2 already clean");
-  EXPECT_EQ(renamed + kept + 2, 10u);
-  // The preview renamed nothing.
-  EXPECT_EQ(Entries().size(), 10u);
-  EXPECT_TRUE(fs::exists(dir_ / "a_b.mp3"));
+  std::vector<Record> records;
+  for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
+    records.push_back({fields[i], fields[i + 1], fields[i + 2]});
+  EXPECT_EQ(fields.size() % 3, 0u);
+  return records;
 }
 
-TEST_F(PreviewTest, EscapesHostileNames) {
+TEST_F(PreviewTest, PromisesWhatThePassThenDoes) {
+  // Collisions whose outcome depends on the order of the search, a name
+  // freed by an earlier rename, taken names, clean ones, and names no
+  // terminal shows as they are: --null gives them raw.
+  for (const char* name : {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3",
+                           "t.mp3", "clean.mp3", "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3",
+                           "two\nlines-dsp.mp3", "\xff_raw-ego.mp3", " -> _trick-dsp"})
+    MakeFile(name);
+  const ToolRun preview = RunTool(dir_, {.preview = true, .arguments = {"--null"}});
+  ASSERT_EQ(preview.exit_status, 0);
+  EXPECT_EQ(preview.err, "");
+  const std::vector<Record> records = Records(preview.out);
+  const auto before = Entries();
+  RunQuietly();
+  const auto after = Entries();
+
+  std::size_t renamed = 0, kept = 0;
+  for (const Record& record : records) {
+    SCOPED_TRACE(record.kind + " " + record.from + " " + record.to);
+    if (record.kind == "rename") {
+      ++renamed;
+      ASSERT_TRUE(before.contains(record.from));
+      EXPECT_FALSE(after.contains(record.from));
+      EXPECT_EQ(after.at(record.to), record.from);  // the file, with its contents
+    } else if (record.kind == "kept") {
+      ++kept;
+      EXPECT_EQ(after.at(record.from), record.from);
+    } else {
+      EXPECT_EQ(record.kind, "again");  // tmpfs and ext4 of this size list no entry twice
+    }
+  }
+  EXPECT_EQ(renamed + kept + 2, before.size());  // clean.mp3 and t.mp3 besides
+  EXPECT_EQ(after.at("clean.mp3"), "clean.mp3");
+}
+
+TEST_F(PreviewTest, SaysWhatASecondVisitWouldDo) {
+  MakeFile("x-dsp-ego.mp3");
+  MakeFile("y-ego-dsp.mp3");
+  const ToolRun shown = RunTool(dir_, {.preview = true});
+  EXPECT_EQ(shown.exit_status, 0);
+  const std::vector<std::string> lines = Lines(shown.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)"),
+      lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "y-ego-dsp.mp3 -> y.mp3"), lines.end());
+  EXPECT_EQ(lines.back(),
+            "2 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again");
+
+  const std::vector<Record> records =
+      Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
+  ASSERT_EQ(records.size(), 3u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].from != "x-dsp-ego.mp3") continue;
+    ASSERT_LT(i + 1, records.size());
+    EXPECT_EQ(records[i + 1].kind, "again");
+    EXPECT_EQ(records[i + 1].from, "x-dsp.mp3");
+    EXPECT_EQ(records[i + 1].to, "x.mp3");
+  }
+}
+
+TEST_F(PreviewTest, QuotesNamesAsAShellReadsThem) {
   MakeFile("evil\x1b]0;owned\x07_x-dsp.mp3");
   MakeFile("two\nlines-dsp.mp3");
   MakeFile("\xff_latin1-dsp.mp3");
+  MakeFile("dup\xe2\x80\x8b-dsp.mp3");  // a zero-width space
+  MakeFile("dup-dsp.mp3");
+  MakeFile("trail_");
   const ToolRun preview = RunTool(dir_, {.preview = true});
   EXPECT_EQ(preview.exit_status, 0);
-  EXPECT_EQ(preview.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(preview.out.find('\x07'), std::string::npos);
-  EXPECT_EQ(preview.out.find('\xff'), std::string::npos);
-  EXPECT_NE(preview.out.find("evil\\033]0;owned\\a_x-dsp.mp3 -> evil\\033]0;owned\\a x.mp3\n"),
-            std::string::npos);
-  EXPECT_NE(preview.out.find("two\\nlines-dsp.mp3 -> two\\nlines.mp3\n"), std::string::npos);
-  EXPECT_NE(preview.out.find("\\377_latin1-dsp.mp3 -> \\377 latin1.mp3\n"), std::string::npos);
-  EXPECT_EQ(Lines(preview.out).size(), 4u);
+  for (const char raw : {'\x1b', '\x07', '\xff'})
+    EXPECT_EQ(preview.out.find(raw), std::string::npos);
+  EXPECT_EQ(preview.out.find("\xe2\x80\x8b"), std::string::npos);
+  for (const char* line :
+       {"'evil'$'\\033'']0;owned'$'\\a''_x-dsp.mp3' -> 'evil'$'\\033'']0;owned'$'\\a'' x.mp3'",
+        "'two'$'\\n''lines-dsp.mp3' -> 'two'$'\\n''lines.mp3'",
+        "$'\\377''_latin1-dsp.mp3' -> $'\\377'' latin1.mp3'",
+        "'dup'$'\\342\\200\\213''-dsp.mp3' -> 'dup'$'\\342\\200\\213''.mp3'",
+        "dup-dsp.mp3 -> dup.mp3", "trail_ -> 'trail '"}) {
+    const std::vector<std::string> lines = Lines(preview.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                        << preview.out;
+  }
+  EXPECT_EQ(Lines(preview.out).size(), 7u);
+}
+
+TEST_F(PreviewTest, PreviewsTheDirectoryItIsGiven) {
+  MakeFile("x-dsp.mp3");
+  const ScratchDir elsewhere("nametidy-elsewhere");
+  const ToolRun here = RunTool(dir_, {.preview = true});
+  const ToolRun there = RunTool(elsewhere.path(), {.preview = true, .arguments = {dir_.string()}});
+  EXPECT_EQ(there.exit_status, 0);
+  EXPECT_EQ(there.out, here.out);
+  EXPECT_EQ(there.out, "x-dsp.mp3 -> x.mp3\n1 would be renamed, 0 kept, 0 already clean\n");
+  EXPECT_TRUE(fs::exists(dir_ / "x-dsp.mp3"));
+}
+
+TEST_F(PreviewTest, ChecksWhetherTheDirectoryIsTidy) {
+  MakeFile("clean.mp3");
+  const ToolRun tidy = RunTool(dir_, {.preview = true, .arguments = {"--check"}});
+  EXPECT_EQ(tidy.exit_status, 0);
+  EXPECT_EQ(tidy.out, "0 would be renamed, 0 kept, 1 already clean\n");
+  MakeFile("clean-dsp.mp3");  // would be kept: not tidy either
+  const ToolRun untidy = RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}});
+  EXPECT_EQ(untidy.exit_status, 1);
+  EXPECT_EQ(untidy.out, "");
+  EXPECT_EQ(untidy.err, "");
 }
 
 TEST_F(PreviewTest, AnswersHelpAndVersion) {
   const ToolRun help = RunTool(dir_, {.preview = true, .arguments = {"--help"}});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: nametidy-preview"));
-  EXPECT_NE(help.out.find("memory grows with the size of the directory"), std::string::npos);
+  EXPECT_NE(help.out.find("holds every name of the directory in memory"), std::string::npos);
   const ToolRun version = RunTool(dir_, {.preview = true, .arguments = {"--version"}});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out, "nametidy-preview " NAMETIDY_VERSION "\n");
 }
 
-TEST_F(PreviewTest, RefusesOtherArgumentsAndUnreadableDirectories) {
-  const ToolRun wrong = RunTool(dir_, {.preview = true, .arguments = {"-n"}});
-  EXPECT_EQ(wrong.exit_status, 2);
-  EXPECT_EQ(wrong.out, "");
-  EXPECT_EQ(wrong.err, "nametidy-preview: unknown argument '-n' (try --help)\n");
+TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
+  MakeFile("x-dsp.mp3");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* said;
+  } kCases[] = {
+      {{"-n"}, "nametidy-preview: unknown option -n (try --help)\n"},
+      {{"--help", "extra"}, "nametidy-preview: unexpected argument extra (--help takes none)\n"},
+      {{"a", "b"}, "nametidy-preview: unexpected argument b: one directory at most\n"},
+      {{"no such dir"}, "nametidy-preview: cannot open 'no such dir': No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = RunTool(dir_, {.preview = true, .arguments = c.arguments});
+    EXPECT_EQ(run.exit_status, 2) << c.said;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+  }
+  // A working directory removed before the listing: not an empty one.
+  const ScratchDir gone("nametidy-gone");
+  const ToolRun removed = RunTool(gone.path(), {.preview = true, .remove_dir = true});
+  EXPECT_EQ(removed.exit_status, 2);
+  EXPECT_EQ(removed.out, "");
+  EXPECT_EQ(removed.err,
+            "nametidy-preview: cannot read the working directory: No such file or directory\n");
+  // A listing that cannot be written.
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kFull}).exit_status, 2);
+}
 
-  // Searchable but not readable, for a user who is not root.
+TEST_F(PreviewTest, SaysSoWhereEveryRenameWouldFail) {
+  // Searchable but not readable, then readable but not writable, for a user
+  // who is not root.
   MakeFile("x-dsp.mp3");
   fs::permissions(dir_, fs::perms::owner_exec | fs::perms::others_exec);
   const ToolRun unreadable = RunTool(dir_, {.preview = true, .as_nobody = true});
-  fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(unreadable.exit_status, 1);
+  EXPECT_EQ(unreadable.exit_status, 2);
   EXPECT_EQ(unreadable.out, "");
   EXPECT_EQ(unreadable.err,
             "nametidy-preview: cannot read the working directory: Permission denied\n");
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  const ToolRun unwritable = RunTool(dir_, {.preview = true, .as_nobody = true});
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(unwritable.exit_status, 0);
+  EXPECT_EQ(unwritable.out, "x-dsp.mp3 -> x.mp3\n1 would be renamed, 0 kept, 0 already clean\n");
+  EXPECT_EQ(unwritable.err,
+            "nametidy-preview: the working directory is not writable: every rename listed would "
+            "fail\n");
 }
 
 }  // namespace

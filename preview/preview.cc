@@ -1,32 +1,136 @@
 // SPDX-License-Identifier: MIT
 #include "preview.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <functional>
 
 #include "cleaning.h"
 
-std::vector<PreviewLine> PreviewPass(const std::vector<std::string>& names) {
-  std::unordered_set<std::string> present(names.begin(), names.end());
-  present.insert(".");  // the pass sees them, so names cleaned to them are taken
-  present.insert("..");
-  std::vector<PreviewLine> lines;
-  lines.reserve(names.size());
-  for (const std::string& old_name : names) {
-    NameString name = MakeName(old_name);
-    CleanName(name);
-    PreviewLine line{PreviewLine::Outcome::kClean, old_name, std::string(ViewName(name))};
+void NameTable::Add(std::string_view name) {
+  if (name.size() > kNameCapacity) name = name.substr(0, kNameCapacity);
+  if (used_ + name.size() > kBlockSize) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    used_ = 0;
+  }
+  name.copy(&blocks_.back()[used_], name.size());
+  positions_.push_back(static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_));
+  lengths_.push_back(static_cast<std::uint8_t>(name.size()));
+  used_ += name.size();
+}
+
+void NameTable::Replace(std::size_t i, std::string_view shorter) {
+  char* const at = &blocks_[positions_[i] >> kBlockBits][positions_[i] & (kBlockSize - 1)];
+  shorter.copy(at, std::min<std::size_t>(shorter.size(), lengths_[i]));
+  lengths_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(shorter.size(), lengths_[i]));
+}
+
+namespace {
+
+// The entries of a NameTable that bear a name at this point of the pass,
+// as an open-addressing hash set of their indices: 4 bytes a slot, no copy
+// of any name. A removed index leaves a marker, so that probing goes on
+// past it; an insert takes the first marker it meets.
+class NameSet {
+ public:
+  NameSet(const NameTable& names, NameFold fold) : names_(names), fold_(fold) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * names.size() + 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+  }
+
+  // The index of an entry that bears `name`, or kNone.
+  std::uint32_t Find(std::string_view name) const {
+    std::string folded;
+    const std::string_view key = Key(name, folded);
+    std::string held_folded;
+    for (std::size_t slot = Hash(key);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const std::uint32_t held = slots_[slot];
+      if (held == kEmpty) return kNone;
+      if (held != kRemoved && Key(names_[held], held_folded) == key) return held;
+    }
+  }
+
+  // Adds entry `i` under the name it bears now.
+  void Insert(std::uint32_t i) {
+    std::string folded;
+    std::size_t slot = Hash(Key(names_[i], folded));
+    while (slots_[slot] != kEmpty && slots_[slot] != kRemoved)
+      slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = i;
+  }
+
+  // Removes entry `i`, found under the name it bears now.
+  void Erase(std::uint32_t i) {
+    std::string folded;
+    for (std::size_t slot = Hash(Key(names_[i], folded));;
+         slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == kEmpty) return;
+      if (slots_[slot] == i) {
+        slots_[slot] = kRemoved;
+        return;
+      }
+    }
+  }
+
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr std::uint32_t kRemoved = 0xFFFFFFFE;
+
+  // What decides which names are one: `name` itself, or its folded form,
+  // made in `folded`.
+  std::string_view Key(std::string_view name, std::string& folded) const {
+    if (!fold_) return name;
+    folded = fold_(name);
+    return folded;
+  }
+  std::size_t Hash(std::string_view key) const {
+    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
+  }
+
+  const NameTable& names_;
+  NameFold fold_;
+  std::vector<std::uint32_t> slots_;
+};
+
+// `name` cleaned, into `cleaned`.
+std::string_view Cleaned(std::string_view name, NameString& cleaned) {
+  AssignName(cleaned, name);
+  CleanName(cleaned);
+  return ViewName(cleaned);
+}
+
+}  // namespace
+
+void PreviewPass(NameTable& names, NameFold fold,
+                 const std::function<void(const PreviewLine&)>& visit) {
+  NameSet present(names, fold);
+  for (std::uint32_t i = 0; i < names.size(); ++i) present.Insert(i);
+  NameString old_copy, cleaned, further;
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    AssignName(old_copy, names[i]);
+    const std::string_view old_name = ViewName(old_copy);
+    if (old_name == "." || old_name == "..") continue;
+    PreviewLine line{PreviewLine::Outcome::kClean, old_name, Cleaned(old_name, cleaned), {}};
     if (line.new_name != line.old_name) {
-      if (present.contains(line.new_name)) {
+      const std::uint32_t holder = present.Find(line.new_name);
+      // On a directory that folds case, a name that differs from the entry's
+      // own only in case would be the entry itself; the cleaning never makes
+      // such a name, since it changes lengths and underscores, not case.
+      if (holder != NameSet::kNone) {
         line.outcome = PreviewLine::Outcome::kKept;
       } else {
         line.outcome = PreviewLine::Outcome::kRenamed;
-        present.erase(old_name);
-        present.insert(line.new_name);
+        const std::string_view again = Cleaned(line.new_name, further);
+        if (again != line.new_name) line.further_name = again;
+        present.Erase(i);
+        names.Replace(i, line.new_name);
+        present.Insert(i);
       }
     }
-    lines.push_back(std::move(line));
+    visit(line);
   }
-  return lines;
 }
 
 std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_name) {
@@ -42,89 +146,4 @@ std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_n
     removed[next++] = false;
   }
   return removed;
-}
-
-namespace {
-
-// The length of the valid, printable UTF-8 sequence at the start of `bytes`
-// (at least two bytes long), or 0.
-std::size_t PrintableUtf8(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  const bool control = code <= 0x9F;  // C1 controls
-  const bool reorders = (code >= 0x200E && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
-                        (code >= 0x2066 && code <= 0x2069);
-  if (overlong || surrogate || control || reorders || code > 0x10FFFF) return 0;
-  return length;
-}
-
-// Appends `byte` escaped: a C escape where there is one, else three octal
-// digits.
-void AppendEscaped(std::string& out, unsigned char byte) {
-  switch (byte) {
-    case '\\': out += "\\\\"; return;
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-  }
-  out += '\\';
-  out += static_cast<char>('0' + (byte >> 6));
-  out += static_cast<char>('0' + ((byte >> 3) & 7));
-  out += static_cast<char>('0' + (byte & 7));
-}
-
-constexpr std::string_view kHighlightOn = "\x1b[1;31m";
-constexpr std::string_view kHighlightOff = "\x1b[0m";
-
-}  // namespace
-
-std::string ShowName(std::string_view name, const std::vector<bool>& highlight) {
-  std::string out;
-  bool lit = false;
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char byte = static_cast<unsigned char>(name[i]);
-    std::size_t length = 1;
-    if (byte >= 0x80) length = PrintableUtf8(name.substr(i));
-    const bool printable =
-        length > 0 && (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F && byte != '\\'));
-    if (!printable) length = 1;
-    const bool want_lit = !highlight.empty() && highlight[i];
-    if (want_lit != lit) {
-      out += want_lit ? kHighlightOn : kHighlightOff;
-      lit = want_lit;
-    }
-    if (printable) {
-      out.append(name.substr(i, length));
-    } else {
-      AppendEscaped(out, byte);
-    }
-    i += length;
-  }
-  if (lit) out += kHighlightOff;
-  return out;
 }

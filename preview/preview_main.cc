@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// nametidy-preview: prints what nametidy would do in the working directory,
-// renaming nothing.
-#include <unistd.h>
-
+// nametidy-preview: prints what nametidy would do in a directory, renaming
+// nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,90 +11,193 @@
 
 #include "platform.h"
 #include "preview.h"
+#include "preview_platform.h"
+#include "quoting.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: nametidy-preview [--help | --version]\n"
+    "Usage: nametidy-preview [--null] [--check] [--quiet] [DIR]\n"
+    "       nametidy-preview --help | --version\n"
     "\n"
-    "Shows what nametidy would do in the working directory, renaming nothing.\n"
-    "In the order the directory lists them, it prints one line for each entry\n"
-    "that nametidy would rename or keep:\n"
+    "Shows what nametidy would do in DIR (the working directory if none is\n"
+    "given), renaming nothing. In the order the directory lists them, it\n"
+    "prints one line for each entry that nametidy would rename or keep:\n"
     "\n"
-    "  old -> new               the entry would be renamed\n"
-    "  kept: old (new exists)   the cleaned name is taken, so the entry stays\n"
+    "  old -> new                         the entry would be renamed\n"
+    "  old -> new (newer if listed again)  and cleaned again, should the\n"
+    "                                     directory list it once more\n"
+    "  kept: old (new exists)             the cleaned name is taken\n"
     "\n"
     "then how many would be renamed, kept, or are already clean. It predicts\n"
-    "one visit per entry, counting a name taken or freed by an earlier rename.\n"
+    "one visit per entry, counting a name taken or freed by an earlier rename,\n"
+    "and takes names to be one where the directory does (some ignore case).\n"
     "\n"
-    "Bytes that a terminal cannot show as they are (control bytes, invalid\n"
-    "UTF-8, text-reordering controls) are escaped as in 'ls -b': \\n, \\ooo.\n"
-    "On a terminal, the parts that nametidy would remove are highlighted,\n"
-    "unless NO_COLOR is set and not empty.\n"
+    "Names are quoted as a shell reads them; on a terminal, the parts that\n"
+    "nametidy would remove are highlighted, unless NO_COLOR is set and not\n"
+    "empty.\n"
     "\n"
-    "Unlike nametidy, it holds every name of the directory in memory, so its\n"
-    "memory grows with the size of the directory.\n";
+    "  --null    for scripts: one record of three NUL-terminated fields for\n"
+    "            each entry that would be renamed or kept: rename or kept, the\n"
+    "            old name, the new name; after a rename whose new name would\n"
+    "            clean further, a record: again, the new name, the further one.\n"
+    "            Raw bytes, no quoting, no summary.\n"
+    "  --check   exit 1 unless the directory is tidy (nothing would be renamed\n"
+    "            or kept)\n"
+    "  --quiet   print no listing\n"
+    "\n"
+    "Exit status: 0 fine, 1 not tidy (with --check), 2 an error.\n"
+    "Unlike nametidy, it holds every name of the directory in memory.\n";
 
-// Ends with one line on standard error.
-[[noreturn]] void Fail(const std::string& message, int status) {
+// What the command line asks for.
+struct Request {
+  bool null = false, check = false, quiet = false, help = false, version = false;
+  const char* dir = nullptr;
+};
+
+// Ends with one line on standard error and status 2.
+[[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "nametidy-preview: %s\n", message.c_str());
-  std::exit(status);
+  std::exit(2);
 }
 
-// The names of the working directory's entries in the order the search
-// yields them, "." and ".." left out.
-std::vector<std::string> ReadDirectory() {
-  std::vector<std::string> names;
-  DirectorySearch search;
-  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search)) {
-    const std::string_view name = ViewName(search.name);
-    if (name != "." && name != "..") names.emplace_back(name);
+Request ParseArguments(int argc, char** argv) {
+  Request request;
+  bool operands_only = false;
+  std::vector<std::string_view> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    given.push_back(argument);
+    if (!operands_only && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--")
+        operands_only = true;
+      else if (argument == "--null")
+        request.null = true;
+      else if (argument == "--check")
+        request.check = true;
+      else if (argument == "--quiet")
+        request.quiet = true;
+      else if (argument == "--help")
+        request.help = true;
+      else if (argument == "--version")
+        request.version = true;
+      else
+        Fail("unknown option " + ShellQuote(argument) + " (try --help)");
+    } else if (request.dir != nullptr) {
+      Fail("unexpected argument " + ShellQuote(argument) + ": one directory at most");
+    } else {
+      request.dir = argv[i];
+    }
   }
+  // --help and --version stand alone: name the first argument beside them.
+  if ((request.help || request.version) && given.size() > 1) {
+    bool passed_over = false;
+    for (const std::string_view argument : given) {
+      if (!passed_over && (argument == "--help" || argument == "--version")) {
+        passed_over = true;
+        continue;
+      }
+      Fail("unexpected argument " + ShellQuote(argument) + " (" +
+           (request.help ? "--help" : "--version") + " takes none)");
+    }
+  }
+  return request;
+}
+
+// Writes `text` to standard output.
+void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// The names of the working directory's entries, "." and ".." among them,
+// in the order the search yields them.
+NameTable ReadDirectory(const std::string& shown_dir) {
+  NameTable names;
+  DirectorySearch search;
+  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search))
+    names.Add(ViewName(search.name));
   const std::int32_t status = SearchStatus;
   CloseSearch(search);
-  if (status != kNoMoreEntries)
-    Fail(std::string("cannot read the working directory: ") + std::strerror(status), 1);
+  if (status != kNoMoreEntries) Fail("cannot read " + shown_dir + ": " + DescribeError(status));
   return names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc == 2 && argument == "--version") {
-      std::puts("nametidy-preview " NAMETIDY_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    Fail("unknown argument '" + ShowName(argument) + "' (try --help)", 2);
+  const Request request = ParseArguments(argc, argv);
+  if (request.help) {
+    Print(kHelp);
+    if (std::fflush(stdout) != 0) Fail("cannot write the help");
+    return 0;
+  }
+  if (request.version) {
+    Print("nametidy-preview " NAMETIDY_VERSION "\n");
+    if (std::fflush(stdout) != 0) Fail("cannot write the version");
+    return 0;
   }
 
+  const std::string shown_dir =
+      request.dir ? ShellQuote(request.dir) : std::string("the working directory");
+  if (request.dir != nullptr)
+    if (const std::int32_t error = EnterDirectory(request.dir))
+      Fail("cannot open " + shown_dir + ": " + DescribeError(error));
+
+  ListingOutput output;
   const char* no_color = std::getenv("NO_COLOR");
-  const bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');
-  std::size_t renamed = 0, kept = 0, clean = 0;
-  for (const PreviewLine& line : PreviewPass(ReadDirectory())) {
-    const std::vector<bool> removed =
-        colour ? RemovedBytes(line.old_name, line.new_name) : std::vector<bool>{};
-    switch (line.outcome) {
-      case PreviewLine::Outcome::kRenamed:
+  const bool colour =
+      output.is_terminal() && !request.null && (no_color == nullptr || *no_color == '\0');
+  const bool listing = !request.quiet;
+
+  NameTable names = ReadDirectory(shown_dir);
+  const NameFold fold = DirectoryFoldsCase(names) ? FoldCase : nullptr;
+  std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
+  std::string line;
+  PreviewPass(names, fold, [&](const PreviewLine& entry) {
+    using Outcome = PreviewLine::Outcome;
+    switch (entry.outcome) {
+      case Outcome::kClean: ++clean; return;
+      case Outcome::kRenamed:
         ++renamed;
-        std::printf("%s -> %s\n", ShowName(line.old_name, removed).c_str(),
-                    ShowName(line.new_name).c_str());
+        if (!entry.further_name.empty()) ++further;
         break;
-      case PreviewLine::Outcome::kKept:
-        ++kept;
-        std::printf("kept: %s (%s exists)\n", ShowName(line.old_name, removed).c_str(),
-                    ShowName(line.new_name).c_str());
-        break;
-      case PreviewLine::Outcome::kClean: ++clean; break;
+      case Outcome::kKept: ++kept; break;
     }
+    if (!listing) return;
+    line.clear();
+    const bool renames = entry.outcome == Outcome::kRenamed;
+    if (request.null) {
+      for (const std::string_view field :
+           {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
+        line.append(field).push_back('\0');
+      if (!entry.further_name.empty())
+        for (const std::string_view field :
+             {std::string_view("again"), entry.new_name, entry.further_name})
+          line.append(field).push_back('\0');
+    } else {
+      const std::string old_shown =
+          ShellQuote(entry.old_name,
+                     colour ? RemovedBytes(entry.old_name, entry.new_name) : std::vector<bool>{});
+      if (renames) {
+        line = old_shown + " -> " + ShellQuote(entry.new_name);
+        if (!entry.further_name.empty())
+          line += " (" + ShellQuote(entry.further_name) + " if listed again)";
+      } else {
+        line = "kept: " + old_shown + " (" + ShellQuote(entry.new_name) + " exists)";
+      }
+      line += '\n';
+    }
+    Print(line);
+  });
+
+  if (listing && !request.null) {
+    line = std::to_string(renamed) + " would be renamed, " + std::to_string(kept) + " kept, " +
+           std::to_string(clean) + " already clean";
+    if (further > 0) line += "; " + std::to_string(further) + " may clean further if listed again";
+    Print(line + "\n");
   }
-  std::printf("%zu would be renamed, %zu kept, %zu already clean\n", renamed, kept, clean);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    Fail(std::string("cannot write the listing: ") + std::strerror(errno), 1);
-  return 0;
+    Fail(std::string("cannot write the listing: ") + std::strerror(errno));
+  if (renamed > 0 && !DirectoryWritable())
+    std::fprintf(stderr, "nametidy-preview: %s is not writable: every rename listed would fail\n",
+                 shown_dir.c_str());
+  return request.check && renamed + kept > 0 ? 1 : 0;
 }

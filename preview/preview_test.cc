@@ -10,16 +10,32 @@ namespace {
 
 using Outcome = PreviewLine::Outcome;
 
+// A PreviewLine that owns its names.
+struct Line {
+  Outcome outcome;
+  std::string old_name, new_name, further_name;
+};
+
+std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold = nullptr) {
+  NameTable names;
+  for (const std::string& name : listed) names.Add(name);
+  std::vector<Line> lines;
+  PreviewPass(names, fold, [&](const PreviewLine& line) {
+    lines.push_back({line.outcome, std::string(line.old_name), std::string(line.new_name),
+                     std::string(line.further_name)});
+  });
+  return lines;
+}
+
 // The outcome for each name, in order.
-std::vector<Outcome> Outcomes(const std::vector<std::string>& names) {
+std::vector<Outcome> Outcomes(const std::vector<std::string>& names, NameFold fold = nullptr) {
   std::vector<Outcome> outcomes;
-  for (const PreviewLine& line : PreviewPass(names)) outcomes.push_back(line.outcome);
+  for (const Line& line : Preview(names, fold)) outcomes.push_back(line.outcome);
   return outcomes;
 }
 
 TEST(PreviewPassTest, TellsRenamedKeptAndCleanEntries) {
-  const std::vector<PreviewLine> lines =
-      PreviewPass({"a_b.mp3", "clean.mp3", "c-dsp.mp3", "c.mp3"});
+  const std::vector<Line> lines = Preview({"a_b.mp3", "clean.mp3", "c-dsp.mp3", "c.mp3"});
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].outcome, Outcome::kRenamed);
   EXPECT_EQ(lines[0].new_name, "a b.mp3");
@@ -41,8 +57,54 @@ TEST(PreviewPassTest, FollowsTheOrderOfTheSearch) {
             (std::vector{Outcome::kKept, Outcome::kRenamed}));
 }
 
-TEST(PreviewPassTest, CountsTheDirectoryAndItsParentAsTaken) {
-  EXPECT_EQ(Outcomes({"-dsp.", "-dsp.-dsp."}), (std::vector{Outcome::kKept, Outcome::kKept}));
+TEST(PreviewPassTest, CountsTheDirectoryAndItsParentAsTakenButDoesNotListThem) {
+  EXPECT_EQ(Outcomes({".", "-dsp.", "..", "-dsp.-dsp."}),
+            (std::vector{Outcome::kKept, Outcome::kKept}));
+}
+
+TEST(PreviewPassTest, SaysWhatASecondVisitWouldDo) {
+  const std::vector<Line> lines = Preview({"x-dsp-ego.mp3", "y-ego-dsp.mp3", "z_-dsp-ego.mp3"});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].new_name, "x-dsp.mp3");
+  EXPECT_EQ(lines[0].further_name, "x.mp3");
+  EXPECT_EQ(lines[1].new_name, "y.mp3");
+  EXPECT_EQ(lines[1].further_name, "");  // already clean
+  EXPECT_EQ(lines[2].further_name, "z .mp3");
+}
+
+std::string AsciiUpper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return upper;
+}
+
+TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
+  EXPECT_EQ(Outcomes({"Song-dsp.mp3", "SONG.MP3"}),
+            (std::vector{Outcome::kRenamed, Outcome::kClean}));
+  EXPECT_EQ(Outcomes({"Song-dsp.mp3", "SONG.MP3"}, AsciiUpper),
+            (std::vector{Outcome::kKept, Outcome::kClean}));
+  // A name taken by an earlier rename, and one freed by it, under folding.
+  EXPECT_EQ(Outcomes({"A-dsp.x", "a-ego.x"}, AsciiUpper),
+            (std::vector{Outcome::kRenamed, Outcome::kKept}));
+  EXPECT_EQ(Outcomes({"X-DSP.m", "x-dsp-ego.m"}, AsciiUpper),
+            (std::vector{Outcome::kRenamed, Outcome::kRenamed}));
+}
+
+TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndReplacesInPlace) {
+  NameTable names;
+  std::vector<std::string> added;
+  for (int i = 0; i < 20000; ++i) {  // about 4 MB: several blocks
+    added.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(150 + i % 100), 'x'));
+    names.Add(added.back());
+  }
+  names.Add(std::string(300, 'y'));  // cut as the pass cuts it
+  ASSERT_EQ(names.size(), added.size() + 1);
+  for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(names[i], added[i]) << i;
+  EXPECT_EQ(names[added.size()], std::string(255, 'y'));
+  names.Replace(7, "short");
+  EXPECT_EQ(names[7], "short");
+  EXPECT_EQ(names[8], added[8]);
 }
 
 TEST(RemovedBytesTest, MarksTheStrippedTags) {
@@ -54,46 +116,6 @@ TEST(RemovedBytesTest, MarksTheStrippedTags) {
   };
   EXPECT_EQ(marks("x-dsp-dsp.mp3", "x.mp3"), " ^^^^^^^^    ");
   EXPECT_EQ(marks("a_b_bpm.-ms.c", "a b..c"), "   ^^^^ ^^^  ");
-}
-
-struct ShowCase {
-  const char* name;
-  const char* shown;
-};
-
-void PrintTo(const ShowCase& c, std::ostream* out) {
-  *out << testing::PrintToString(std::string(c.name));
-}
-
-class ShowNameTest : public testing::TestWithParam<ShowCase> {};
-
-TEST_P(ShowNameTest, EscapesWhatATerminalCannotShow) {
-  EXPECT_EQ(ShowName(GetParam().name), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    , ShowNameTest,
-    testing::Values(ShowCase{"Artist - Title.mp3", "Artist - Title.mp3"},
-                    ShowCase{"caf\xc3\xa9 \xe2\x99\xab.mp3",
-                             "caf\xc3\xa9 \xe2\x99\xab.mp3"},  // valid UTF-8
-                    ShowCase{"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
-                    ShowCase{"\x1b]0;owned\x07", "\\033]0;owned\\a"},  // a terminal escape sequence
-                    ShowCase{"\x7f\x01", "\\177\\001"},
-                    ShowCase{"\xff\xfe", "\\377\\376"},           // not UTF-8
-                    ShowCase{"\xc3", "\\303"},                    // cut short
-                    ShowCase{"\xc0\xaf", "\\300\\257"},           // overlong
-                    ShowCase{"\xed\xa0\x80", "\\355\\240\\200"},  // a surrogate
-                    ShowCase{"\xc2\x9b"
-                             "2J",
-                             "\\302\\2332J"},  // C1 control sequence introducer
-                    ShowCase{"abc\xe2\x80\xae"
-                             "3pm.exe",
-                             "abc\\342\\200\\2563pm.exe"}));  // right-to-left override
-
-TEST(ShowNameHighlightTest, HighlightsMarkedBytes) {
-  EXPECT_EQ(ShowName("x-ds\n.mp3", {false, true, true, true, true, false, false, false, false}),
-            "x\x1b[1;31m-ds\\n\x1b[0m.mp3");
-  EXPECT_EQ(ShowName("ab", {false, true}), "a\x1b[1;31mb\x1b[0m");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// What the preview asks of the platform beyond the pass's directory search.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "preview.h"
+
+// Makes `dir` the working directory: 0, or the error number.
+std::int32_t EnterDirectory(const char* dir);
+
+// The text of a platform error number, as the search or EnterDirectory
+// report it.
+std::string DescribeError(std::int32_t error);
+
+// Whether the working directory compares names without regard to case. It
+// looks one listed name up with the case of its letters changed: a
+// directory that folds case finds the entry itself there. Always, on
+// Windows.
+bool DirectoryFoldsCase(const NameTable& names);
+
+// The key under which a directory that folds case takes names to be one.
+std::string FoldCase(std::string_view name);
+
+// Whether entries of the working directory can be renamed at all: false on
+// a read-only mount, or where the user may not write the directory.
+bool DirectoryWritable();
+
+// Standard output for the run: whether it is a terminal, and on a Windows
+// console, UTF-8 output for as long as this lives.
+class ListingOutput {
+ public:
+  ListingOutput();
+  ~ListingOutput();
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
+  bool is_terminal() const { return is_terminal_; }
+
+ private:
+  bool is_terminal_ = false;
+  unsigned saved_code_page_ = 0;  // Windows: the console's, to restore
+};

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "preview_platform.h"
+
+std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
+
+std::string DescribeError(std::int32_t error) { return std::strerror(error); }
+
+bool DirectoryFoldsCase(const NameTable& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name(names[i]);
+    std::string flipped = name;
+    for (char& c : flipped) {
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 0x20);
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 0x20);
+    }
+    if (flipped == name) continue;  // no letters to change
+    // Found under the changed name, which no entry bears: the entry itself.
+    // (Inode numbers cannot tell: through FUSE, two spellings of one name
+    // may get two.)
+    struct stat looked_up;
+    if (fstatat(AT_FDCWD, flipped.c_str(), &looked_up, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    for (std::size_t j = 0; j < names.size(); ++j)
+      if (names[j] == flipped) return false;  // another entry: case counts here
+    return true;
+  }
+  return false;  // no letters to tell by, nor names that differ in case only
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at the start of `bytes` and its
+// length, or length 0 where it is not valid UTF-8.
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length;
+  char32_t code;
+  if (lead < 0x80) return {lead, 1};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (bytes.size() < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+      (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return {0, 0};
+  return {code, length};
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view name) {
+  // Letters beyond ASCII fold too, by Unicode's simple case mapping, as the
+  // upcase tables of exFAT and NTFS do; bytes that are not UTF-8 stay.
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  std::string folded;
+  folded.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    const auto [code, length] = DecodeUtf8(name.substr(at));
+    if (length == 0) {
+      folded += name[at++];
+      continue;
+    }
+    char32_t upper = code;
+    if (code >= 'a' && code <= 'z')
+      upper = code - 0x20;
+    else if (code >= 0x80 && utf8)
+      upper = static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), utf8));
+    AppendUtf8(folded, upper);
+    at += length;
+  }
+  return folded;
+}
+
+bool DirectoryWritable() { return faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0; }
+
+ListingOutput::ListingOutput() : is_terminal_(isatty(STDOUT_FILENO) != 0) {}
+ListingOutput::~ListingOutput() = default;
