@@ -13,7 +13,10 @@
 // each, nametidy's entries per second, its ratios to the floors and its peak
 // resident memory, and checks that the three passes left the same names.
 //
-//   pass_bench NAMETIDY BASELINE MEASURE DIR N...
+// Then, for each N, nametidy-preview on the 70% directory: its time and
+// peak memory, since unlike the pass it holds every name.
+//
+//   pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...
 //
 // DIR should be on tmpfs (/dev/shm), so that the disk does not set the pace.
 #include <fcntl.h>
@@ -104,19 +107,24 @@ struct Contender {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::fprintf(stderr, "usage: pass_bench NAMETIDY BASELINE MEASURE DIR N...\n");
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...\n");
     return 2;
   }
   const std::string tool = fs::absolute(argv[1]);
-  const std::string baseline = fs::absolute(argv[2]);
-  const std::string measure = fs::absolute(argv[3]);
-  const fs::path base = fs::absolute(argv[4]);
+  const std::string preview = fs::absolute(argv[2]);
+  const std::string baseline = fs::absolute(argv[3]);
+  const std::string measure = fs::absolute(argv[4]);
+  const fs::path base = fs::absolute(argv[5]);
+  const std::vector<std::size_t> sizes = [&] {
+    std::vector<std::size_t> ns;
+    for (int i = 6; i < argc; ++i) ns.push_back(std::strtoull(argv[i], nullptr, 10));
+    return ns;
+  }();
   std::printf("%9s %6s %12s %14s %9s %9s %9s %9s %9s %9s %12s\n", "N", "share", "nametidy_ms",
               "entries_per_s", "skip_ms", "every_ms", "list_ms", "/skip", "/every", "/list",
               "peak_rss_kib");
-  for (int i = 5; i < argc; ++i) {
-    const std::size_t n = std::strtoull(argv[i], nullptr, 10);
+  for (const std::size_t n : sizes) {
     for (const int share : kSharesPercent) {
       std::array<Contender, 4> contenders = {{
           {"nametidy", tool, "", true},
@@ -157,5 +165,24 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+
+  std::printf("\nnametidy-preview --quiet, 70%% of the names to rename:\n");
+  std::printf("%9s %12s %14s %12s %16s\n", "N", "preview_ms", "entries_per_s", "peak_rss_kib",
+              "bytes_per_entry");
+  const fs::path dir = base / "entries";
+  for (const std::size_t n : sizes) {
+    Fill(dir, n, 70);
+    double best = 1e300;
+    long peak = 0;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      const Run run = RunIn(measure, dir, preview, "--quiet");
+      best = std::min(best, run.seconds);
+      peak = std::max(peak, run.peak_kib);
+    }
+    std::printf("%9zu %12.2f %14.0f %12ld %16.1f\n", n, best * 1e3, static_cast<double>(n) / best,
+                peak, static_cast<double>(peak) * 1024 / static_cast<double>(n));
+    std::fflush(stdout);
+  }
+  fs::remove_all(dir);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "preview_records.h"
 #include "tool_test_fixture.h"
 
 using EntryMap = std::map<std::string, std::string>;
@@ -66,4 +67,55 @@ TEST_F(ToolTest, KeepsNamesThatWindowsSeesAsTaken) {
                                  {"Song-dsp.mp3", "Song-dsp.mp3"},
                                  {"SONG.MP3", "SONG.MP3"},
                                  {"free", "free_"}}));
+}
+
+TEST_F(ToolTest, RenamesNamesBeyondTheAnsiCodePage) {
+  // UTF-8 on both sides: the programs' manifest makes it their ANSI code
+  // page. The last name is 250 bytes of UTF-8 (125 characters of two bytes
+  // but for the tag), far over 255 bytes in no code page that it fits.
+  const std::string long_stem = [] {
+    std::string stem;
+    for (int i = 0; i < 121; ++i) stem += "\xc3\xa9";  // e acute
+    return stem;
+  }();
+  const struct {
+    std::string name, cleaned;
+  } kNames[] = {
+      {"\xd0\x9f\xd0\xb5\xd1\x81_\xd0\xbd\xd1\x8f-dsp.mp3",
+       "\xd0\x9f\xd0\xb5\xd1\x81 \xd0\xbd\xd1\x8f.mp3"},                       // Cyrillic
+      {"\xce\xa9\xce\xb4\xce\xae_bpm.flac", "\xce\xa9\xce\xb4\xce\xae.flac"},  // Greek
+      {"\xe6\xad\x8c\xe6\x9b\xb2-DSP.flac", "\xe6\xad\x8c\xe6\x9b\xb2.flac"},  // CJK
+      {"\xf0\x9f\x8e\xb5_track-ego-dsp.mp3", "\xf0\x9f\x8e\xb5 track.mp3"},    // emoji
+      {"caf\xc3\xa9_x-ms.ogg", "caf\xc3\xa9 x.ogg"},                           // Latin-1
+      {long_stem + "-dsp.mp3", long_stem + ".mp3"},
+  };
+  EntryMap expected;
+  for (const auto& entry : kNames) {
+    MakeFile(entry.name);
+    expected[entry.cleaned] = entry.name;
+  }
+  ASSERT_EQ(kNames[5].name.size(), 250u);
+  RunQuietly();
+  EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(ToolTest, PreviewTakesNamesToBeOneTheWayWindowsDoes) {
+  // Without regard to case, beyond ASCII too, and without the trailing
+  // spaces and dots that Windows drops from a new name.
+  for (const char* name : {"track_", "track", "Song-dsp.mp3", "SONG.MP3", "free_",
+                           "\xc3\xa9t\xc3\xa9-dsp.mp3", "\xc3\x89T\xc3\x89.MP3"})
+    MakeFile(name);
+  const ToolRun preview = RunTool(dir_, {.preview = true, .arguments = {"--null"}});
+  ASSERT_EQ(preview.exit_status, 0);
+  std::map<std::string, std::string> promised;  // old name -> kind
+  for (const Record& record : Records(preview.out)) promised[record.from] = record.kind;
+  EXPECT_EQ(promised, (std::map<std::string, std::string>{{"track_", "kept"},
+                                                          {"Song-dsp.mp3", "kept"},
+                                                          {"free_", "rename"},
+                                                          {"\xc3\xa9t\xc3\xa9-dsp.mp3", "kept"}}));
+  RunQuietly();
+  const EntryMap entries = Entries();
+  for (const auto& [name, kind] : promised)
+    EXPECT_EQ(entries.contains(name), kind == "kept") << name;
+  EXPECT_EQ(entries.at("free"), "free_");
 }

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// End-to-end tests of nametidy-preview: what it promises of a directory
-// must be what nametidy then does there.
+// End-to-end tests of nametidy-preview on what only POSIX systems have: any
+// byte in a name, a removed working directory, unusable output, other users.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "preview_records.h"
 #include "tool_test_fixture.h"
 
 namespace fs = std::filesystem;
@@ -18,40 +17,14 @@ namespace {
 
 using PreviewTest = ToolTest;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The records of --null output: each three NUL-terminated fields.
-struct Record {
-  std::string kind, from, to;
-};
-
-std::vector<Record> Records(const std::string& out) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; at < out.size();) {
-    const std::size_t end = out.find('\0', at);
-    if (end == std::string::npos) break;
-    fields.push_back(out.substr(at, end - at));
-    at = end + 1;
-  }
-  std::vector<Record> records;
-  for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
-    records.push_back({fields[i], fields[i + 1], fields[i + 2]});
-  EXPECT_EQ(fields.size() % 3, 0u);
-  return records;
-}
-
-TEST_F(PreviewTest, PromisesWhatThePassThenDoes) {
+TEST_F(PreviewTest, PromisesWhatThePassThenDoesForNamesNoTerminalShows) {
   // Collisions whose outcome depends on the order of the search, a name
   // freed by an earlier rename, taken names, clean ones, and names no
   // terminal shows as they are: --null gives them raw.
-  for (const char* name : {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3",
-                           "t.mp3", "clean.mp3", "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3",
-                           "two\nlines-dsp.mp3", "\xff_raw-ego.mp3", " -> _trick-dsp"})
+  for (const char* name :
+       {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3", "t.mp3", "clean.mp3",
+        "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3", "two\nlines-dsp.mp3", "\xff_raw-ego.mp3",
+        "\x1b[31m_red-dsp", " -> _trick-dsp"})
     MakeFile(name);
   const ToolRun preview = RunTool(dir_, {.preview = true, .arguments = {"--null"}});
   ASSERT_EQ(preview.exit_status, 0);
@@ -80,32 +53,6 @@ TEST_F(PreviewTest, PromisesWhatThePassThenDoes) {
   EXPECT_EQ(after.at("clean.mp3"), "clean.mp3");
 }
 
-TEST_F(PreviewTest, SaysWhatASecondVisitWouldDo) {
-  MakeFile("x-dsp-ego.mp3");
-  MakeFile("y-ego-dsp.mp3");
-  const ToolRun shown = RunTool(dir_, {.preview = true});
-  EXPECT_EQ(shown.exit_status, 0);
-  const std::vector<std::string> lines = Lines(shown.out);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(
-      std::find(lines.begin(), lines.end(), "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)"),
-      lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "y-ego-dsp.mp3 -> y.mp3"), lines.end());
-  EXPECT_EQ(lines.back(),
-            "2 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again");
-
-  const std::vector<Record> records =
-      Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
-  ASSERT_EQ(records.size(), 3u);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].from != "x-dsp-ego.mp3") continue;
-    ASSERT_LT(i + 1, records.size());
-    EXPECT_EQ(records[i + 1].kind, "again");
-    EXPECT_EQ(records[i + 1].from, "x-dsp.mp3");
-    EXPECT_EQ(records[i + 1].to, "x.mp3");
-  }
-}
-
 TEST_F(PreviewTest, QuotesNamesAsAShellReadsThem) {
   MakeFile("evil\x1b]0;owned\x07_x-dsp.mp3");
   MakeFile("two\nlines-dsp.mp3");
@@ -131,56 +78,7 @@ TEST_F(PreviewTest, QuotesNamesAsAShellReadsThem) {
   EXPECT_EQ(Lines(preview.out).size(), 7u);
 }
 
-TEST_F(PreviewTest, PreviewsTheDirectoryItIsGiven) {
-  MakeFile("x-dsp.mp3");
-  const ScratchDir elsewhere("nametidy-elsewhere");
-  const ToolRun here = RunTool(dir_, {.preview = true});
-  const ToolRun there = RunTool(elsewhere.path(), {.preview = true, .arguments = {dir_.string()}});
-  EXPECT_EQ(there.exit_status, 0);
-  EXPECT_EQ(there.out, here.out);
-  EXPECT_EQ(there.out, "x-dsp.mp3 -> x.mp3\n1 would be renamed, 0 kept, 0 already clean\n");
-  EXPECT_TRUE(fs::exists(dir_ / "x-dsp.mp3"));
-}
-
-TEST_F(PreviewTest, ChecksWhetherTheDirectoryIsTidy) {
-  MakeFile("clean.mp3");
-  const ToolRun tidy = RunTool(dir_, {.preview = true, .arguments = {"--check"}});
-  EXPECT_EQ(tidy.exit_status, 0);
-  EXPECT_EQ(tidy.out, "0 would be renamed, 0 kept, 1 already clean\n");
-  MakeFile("clean-dsp.mp3");  // would be kept: not tidy either
-  const ToolRun untidy = RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}});
-  EXPECT_EQ(untidy.exit_status, 1);
-  EXPECT_EQ(untidy.out, "");
-  EXPECT_EQ(untidy.err, "");
-}
-
-TEST_F(PreviewTest, AnswersHelpAndVersion) {
-  const ToolRun help = RunTool(dir_, {.preview = true, .arguments = {"--help"}});
-  EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: nametidy-preview"));
-  EXPECT_NE(help.out.find("holds every name of the directory in memory"), std::string::npos);
-  const ToolRun version = RunTool(dir_, {.preview = true, .arguments = {"--version"}});
-  EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out, "nametidy-preview " NAMETIDY_VERSION "\n");
-}
-
-TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
-  MakeFile("x-dsp.mp3");
-  const struct {
-    std::vector<std::string> arguments;
-    const char* said;
-  } kCases[] = {
-      {{"-n"}, "nametidy-preview: unknown option -n (try --help)\n"},
-      {{"--help", "extra"}, "nametidy-preview: unexpected argument extra (--help takes none)\n"},
-      {{"a", "b"}, "nametidy-preview: unexpected argument b: one directory at most\n"},
-      {{"no such dir"}, "nametidy-preview: cannot open 'no such dir': No such file or directory\n"},
-  };
-  for (const auto& c : kCases) {
-    const ToolRun run = RunTool(dir_, {.preview = true, .arguments = c.arguments});
-    EXPECT_EQ(run.exit_status, 2) << c.said;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.said);
-  }
+TEST_F(PreviewTest, ExitsTwoWhereTheDirectoryHasGoneOrTheListingCannotBeWritten) {
   // A working directory removed before the listing: not an empty one.
   const ScratchDir gone("nametidy-gone");
   const ToolRun removed = RunTool(gone.path(), {.preview = true, .remove_dir = true});
@@ -188,7 +86,7 @@ TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
   EXPECT_EQ(removed.out, "");
   EXPECT_EQ(removed.err,
             "nametidy-preview: cannot read the working directory: No such file or directory\n");
-  // A listing that cannot be written.
+  MakeFile("x-dsp.mp3");
   EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kFull}).exit_status, 2);
 }
 

@@ -5,12 +5,12 @@
 
 namespace {
 
-// nametidy.exe, built beside the running test program.
-std::string ToolPath() {
+// The program `name`, built beside the running test program.
+std::string ToolPath(const char* name) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string tool(path, length);
-  return tool.substr(0, tool.find_last_of("\\/") + 1) + "nametidy.exe";
+  return tool.substr(0, tool.find_last_of("\\/") + 1) + name;
 }
 
 // An inheritable handle that writes to `path`, for a child's stream.
@@ -49,13 +49,13 @@ std::string WithUnixLineEnds(std::string text) {
 
 }  // namespace
 
-// Only nametidy, with captured streams and arguments, is run here; asked
-// for more, it runs nothing and reports no exit status. The output goes to
+// Only captured streams are run here: asked for more, it runs nothing and
+// reports no exit status. The output goes to
 // files, not pipes, so that no reader waits for an end of file that a
 // lingering Wine service could hold back.
 ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
-  if (options.preview || options.streams != Streams::kCaptured || options.remove_dir ||
-      options.as_nobody || !options.wrapper.empty())
+  if (options.streams != Streams::kCaptured || options.remove_dir || options.as_nobody ||
+      !options.wrapper.empty())
     return {};
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
@@ -65,7 +65,7 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   startup.hStdInput = INVALID_HANDLE_VALUE;
   startup.hStdOutput = OpenForChild(out);
   startup.hStdError = OpenForChild(err);
-  std::string command = ToolPath();
+  std::string command = ToolPath(options.preview ? "nametidy-preview.exe" : "nametidy.exe");
   command.insert(command.begin(), '"');
   command.push_back('"');
   for (const std::string& argument : options.arguments)

@@ -6,18 +6,18 @@
 namespace fs = std::filesystem;
 
 void ToolTest::MakeFile(const std::string& name, const std::string& contents) {
-  std::ofstream(dir_ / name, std::ios::binary) << (contents.empty() ? name : contents);
-  ASSERT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+  std::ofstream(EntryPath(dir_, name), std::ios::binary) << (contents.empty() ? name : contents);
+  ASSERT_TRUE(fs::is_regular_file(EntryPath(dir_, name))) << name;
 }
 
 void ToolTest::MakeDir(const std::string& name) {
-  ASSERT_TRUE(fs::create_directory(dir_ / name)) << name;
+  ASSERT_TRUE(fs::create_directory(EntryPath(dir_, name))) << name;
 }
 
 std::map<std::string, std::string> ToolTest::Entries() const {
   std::map<std::string, std::string> entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = EntryName(entry.path());
     if (entry.is_symlink()) {
       entries[name] = "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {

@@ -32,7 +32,8 @@ namespace {
 // past it; an insert takes the first marker it meets.
 class NameSet {
  public:
-  NameSet(const NameTable& names, NameFold fold) : names_(names), fold_(fold) {
+  NameSet(const NameTable& names, NameFold fold, NameSame same)
+      : names_(names), fold_(fold), same_(same) {
     std::size_t capacity = 16;
     while (capacity < 2 * names.size() + 2) capacity *= 2;
     slots_.assign(capacity, kEmpty);
@@ -46,7 +47,9 @@ class NameSet {
     for (std::size_t slot = Hash(key);; slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t held = slots_[slot];
       if (held == kEmpty) return kNone;
-      if (held != kRemoved && Key(names_[held], held_folded) == key) return held;
+      if (held != kRemoved && Key(names_[held], held_folded) == key &&
+          (same_ == nullptr || same_(names_[held], name)))
+        return held;
     }
   }
 
@@ -91,6 +94,7 @@ class NameSet {
 
   const NameTable& names_;
   NameFold fold_;
+  NameSame same_;
   std::vector<std::uint32_t> slots_;
 };
 
@@ -103,9 +107,9 @@ std::string_view Cleaned(std::string_view name, NameString& cleaned) {
 
 }  // namespace
 
-void PreviewPass(NameTable& names, NameFold fold,
+void PreviewPass(NameTable& names, NameFold fold, NameSame same,
                  const std::function<void(const PreviewLine&)>& visit) {
-  NameSet present(names, fold);
+  NameSet present(names, fold, same);
   for (std::uint32_t i = 0; i < names.size(); ++i) present.Insert(i);
   NameString old_copy, cleaned, further;
   for (std::uint32_t i = 0; i < names.size(); ++i) {

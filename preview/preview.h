@@ -35,9 +35,12 @@ class NameTable {
   std::vector<std::uint8_t> lengths_;
 };
 
-// How the directory compares names: a function that maps each name to the
-// key that decides which names are one, or null where only equal bytes are.
+// How the directory compares names: a function that maps each name to a
+// key, equal for names that are one, or null where only equal bytes are;
+// and, where the key alone does not decide, a function that tells whether
+// two names with equal keys are one.
 using NameFold = std::string (*)(std::string_view name);
+using NameSame = bool (*)(std::string_view a, std::string_view b);
 
 // What the pass would do to one entry.
 struct PreviewLine {
@@ -57,9 +60,9 @@ struct PreviewLine {
 // cleaned name differs and no entry bears that name at that moment,
 // counting the renames before it, and kept if one does; "." and ".." count
 // as entries that bear their names. Names are one where `fold` makes them
-// equal (where it is null, where they are equal). Renamed entries take their
-// new names in `names`.
-void PreviewPass(NameTable& names, NameFold fold,
+// equal and `same` (if not null) agrees; where `fold` is null, where they
+// are equal. Renamed entries take their new names in `names`.
+void PreviewPass(NameTable& names, NameFold fold, NameSame same,
                  const std::function<void(const PreviewLine&)>& visit);
 
 // Which bytes of `old_name` the cleaning removes (true) to give `new_name`.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,13 @@ struct Request {
   const char* dir = nullptr;
 };
 
-// Ends with one line on standard error and status 2.
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "nametidy-preview: %s\n", message.c_str());
-  std::exit(2);
-}
+// What ends the program with one line on standard error and status 2,
+// once what it holds (the console's settings on Windows) is restored.
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
 
 Request ParseArguments(int argc, char** argv) {
   Request request;
@@ -120,9 +123,8 @@ NameTable ReadDirectory(const std::string& shown_dir) {
   return names;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program but for the reporting of a Failure.
+int Preview(int argc, char** argv) {
   const Request request = ParseArguments(argc, argv);
   if (request.help) {
     Print(kHelp);
@@ -141,52 +143,54 @@ int main(int argc, char** argv) {
     if (const std::int32_t error = EnterDirectory(request.dir))
       Fail("cannot open " + shown_dir + ": " + DescribeError(error));
 
+  NameTable names = ReadDirectory(shown_dir);
   ListingOutput output;
   const char* no_color = std::getenv("NO_COLOR");
   const bool colour =
-      output.is_terminal() && !request.null && (no_color == nullptr || *no_color == '\0');
+      output.can_colour() && !request.null && (no_color == nullptr || *no_color == '\0');
   const bool listing = !request.quiet;
 
-  NameTable names = ReadDirectory(shown_dir);
-  const NameFold fold = DirectoryFoldsCase(names) ? FoldCase : nullptr;
+  const bool folds_case = DirectoryFoldsCase(names);
   std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
   std::string line;
-  PreviewPass(names, fold, [&](const PreviewLine& entry) {
-    using Outcome = PreviewLine::Outcome;
-    switch (entry.outcome) {
-      case Outcome::kClean: ++clean; return;
-      case Outcome::kRenamed:
-        ++renamed;
-        if (!entry.further_name.empty()) ++further;
-        break;
-      case Outcome::kKept: ++kept; break;
-    }
-    if (!listing) return;
-    line.clear();
-    const bool renames = entry.outcome == Outcome::kRenamed;
-    if (request.null) {
-      for (const std::string_view field :
-           {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
-        line.append(field).push_back('\0');
-      if (!entry.further_name.empty())
-        for (const std::string_view field :
-             {std::string_view("again"), entry.new_name, entry.further_name})
-          line.append(field).push_back('\0');
-    } else {
-      const std::string old_shown =
-          ShellQuote(entry.old_name,
-                     colour ? RemovedBytes(entry.old_name, entry.new_name) : std::vector<bool>{});
-      if (renames) {
-        line = old_shown + " -> " + ShellQuote(entry.new_name);
-        if (!entry.further_name.empty())
-          line += " (" + ShellQuote(entry.further_name) + " if listed again)";
-      } else {
-        line = "kept: " + old_shown + " (" + ShellQuote(entry.new_name) + " exists)";
-      }
-      line += '\n';
-    }
-    Print(line);
-  });
+  PreviewPass(
+      names, folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
+      [&](const PreviewLine& entry) {
+        using Outcome = PreviewLine::Outcome;
+        switch (entry.outcome) {
+          case Outcome::kClean: ++clean; return;
+          case Outcome::kRenamed:
+            ++renamed;
+            if (!entry.further_name.empty()) ++further;
+            break;
+          case Outcome::kKept: ++kept; break;
+        }
+        if (!listing) return;
+        line.clear();
+        const bool renames = entry.outcome == Outcome::kRenamed;
+        if (request.null) {
+          for (const std::string_view field :
+               {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
+            line.append(field).push_back('\0');
+          if (!entry.further_name.empty())
+            for (const std::string_view field :
+                 {std::string_view("again"), entry.new_name, entry.further_name})
+              line.append(field).push_back('\0');
+        } else {
+          const std::string old_shown =
+              ShellQuote(entry.old_name, colour ? RemovedBytes(entry.old_name, entry.new_name)
+                                                : std::vector<bool>{});
+          if (renames) {
+            line = old_shown + " -> " + ShellQuote(entry.new_name);
+            if (!entry.further_name.empty())
+              line += " (" + ShellQuote(entry.further_name) + " if listed again)";
+          } else {
+            line = "kept: " + old_shown + " (" + ShellQuote(entry.new_name) + " exists)";
+          }
+          line += '\n';
+        }
+        Print(line);
+      });
 
   if (listing && !request.null) {
     line = std::to_string(renamed) + " would be renamed, " + std::to_string(kept) + " kept, " +
@@ -200,4 +204,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nametidy-preview: %s is not writable: every rename listed would fail\n",
                  shown_dir.c_str());
   return request.check && renamed + kept > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Preview(argc, argv);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "nametidy-preview: %s\n", failure.message.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "nametidy-preview: out of memory\n");
+  }
+  return 2;
 }

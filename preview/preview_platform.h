@@ -21,24 +21,28 @@ std::string DescribeError(std::int32_t error);
 // Windows.
 bool DirectoryFoldsCase(const NameTable& names);
 
-// The key under which a directory that folds case takes names to be one.
+// The key under which a directory that folds case takes names to be one,
+// and whether it takes two names of one key to be one.
 std::string FoldCase(std::string_view name);
+bool SameName(std::string_view a, std::string_view b);
 
 // Whether entries of the working directory can be renamed at all: false on
 // a read-only mount, or where the user may not write the directory.
 bool DirectoryWritable();
 
-// Standard output for the run: whether it is a terminal, and on a Windows
-// console, UTF-8 output for as long as this lives.
+// Standard output for the run, in binary mode (the same bytes on every
+// platform): whether it is a terminal that shows colour, and on a Windows
+// console, UTF-8 output and escape sequences for as long as this lives.
 class ListingOutput {
  public:
   ListingOutput();
   ~ListingOutput();
   ListingOutput(const ListingOutput&) = delete;
   ListingOutput& operator=(const ListingOutput&) = delete;
-  bool is_terminal() const { return is_terminal_; }
+  bool can_colour() const { return can_colour_; }
 
  private:
-  bool is_terminal_ = false;
+  bool can_colour_ = false;
   unsigned saved_code_page_ = 0;  // Windows: the console's, to restore
+  unsigned long saved_mode_ = 0;
 };

@@ -114,7 +114,9 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+bool SameName(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+
 bool DirectoryWritable() { return faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0; }
 
-ListingOutput::ListingOutput() : is_terminal_(isatty(STDOUT_FILENO) != 0) {}
+ListingOutput::ListingOutput() : can_colour_(isatty(STDOUT_FILENO) != 0) {}
 ListingOutput::~ListingOutput() = default;

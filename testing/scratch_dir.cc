@@ -32,6 +32,23 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
+fs::path EntryPath(const fs::path& dir, std::string_view name) {
+#ifdef _WIN32
+  return dir / std::u8string(name.begin(), name.end());
+#else
+  return dir / name;
+#endif
+}
+
+std::string EntryName(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string name = path.filename().u8string();
+  return {name.begin(), name.end()};
+#else
+  return path.filename().string();
+#endif
+}
+
 std::string FileContents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

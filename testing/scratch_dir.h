@@ -23,5 +23,12 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// The path of the entry `name` in `dir`, and the name of the entry at
+// `path`, with names held as the programs see them: bytes, which on Windows
+// are UTF-8 (the programs' ANSI code page). A plain std::string would pass
+// through the C++ library's own narrow conversion there, which is not.
+std::filesystem::path EntryPath(const std::filesystem::path& dir, std::string_view name);
+std::string EntryName(const std::filesystem::path& path);
+
 // The whole of the file at `path`; empty if it cannot be read.
 std::string FileContents(const std::filesystem::path& path);
