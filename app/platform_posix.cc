@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "platform.h"
 #include "rename_noreplace.h"
@@ -31,11 +30,11 @@ struct Stream {
   alignas(8) std::array<char, 64 * 1024> records;
 };
 
-Stream& Open(const DirectorySearch& search) { return *static_cast<Stream*>(search.handle); }
+Stream& StreamOf(const DirectorySearch& search) { return *static_cast<Stream*>(search.handle); }
 
 // Yields the next entry into search.name and sets SearchStatus.
 void ReadEntry(DirectorySearch& search) {
-  Stream& stream = Open(search);
+  Stream& stream = StreamOf(search);
   if (stream.next == stream.end) {
     const ssize_t got = getdents64(stream.fd, stream.records.data(), stream.records.size());
     if (got <= 0) {
@@ -56,25 +55,29 @@ void ReadEntry(DirectorySearch& search) {
   SearchStatus = 0;
 }
 
+// The one search a process has open at a time, in fixed storage: the
+// programs never hold two.
+Stream the_stream;
+
 }  // namespace
 
 void OpenSearch(DirectorySearch& search) noexcept {
-  Stream* const stream = new (std::nothrow) Stream;
-  if (stream == nullptr) {
-    SearchStatus = ENOMEM;
+  Stream* const stream = &the_stream;
+  if (stream->fd >= 0) {
+    SearchStatus = EBUSY;
     return;
   }
   stream->fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (stream->fd < 0) {
     SearchStatus = errno;
-    delete stream;
     return;
   }
+  stream->next = stream->end = 0;
   search.handle = stream;
   ReadEntry(search);
   if (SearchStatus != 0) {
     close(stream->fd);
-    delete stream;
+    stream->fd = -1;
     search.handle = nullptr;
   }
 }
@@ -84,9 +87,9 @@ void FindNextEntry(DirectorySearch& search) noexcept { ReadEntry(search); }
 void CloseSearch(DirectorySearch& search) noexcept {
   SearchStatus = 0;
   if (search.handle == nullptr) return;
-  Stream* const stream = &Open(search);
-  if (close(stream->fd) != 0) SearchStatus = errno;
-  delete stream;
+  Stream& stream = StreamOf(search);
+  if (close(stream.fd) != 0) SearchStatus = errno;
+  stream.fd = -1;
   search.handle = nullptr;
 }
 
