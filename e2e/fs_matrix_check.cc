@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "cleaning.h"
+#include "nul_fields.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -103,13 +104,7 @@ struct Promise {
 
 // The records of nametidy-preview --null output.
 std::map<std::string, Promise> Promises(const std::string& out) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; at < out.size();) {
-    const std::size_t end = out.find('\0', at);
-    if (end == std::string::npos) break;
-    fields.push_back(out.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::string> fields = NulFields(out);
   std::map<std::string, Promise> promises;
   std::string last;  // the original of the last rename record
   for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {

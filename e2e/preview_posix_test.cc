@@ -15,42 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using PreviewTest = ToolTest;
-
 TEST_F(PreviewTest, PromisesWhatThePassThenDoesForNamesNoTerminalShows) {
   // Collisions whose outcome depends on the order of the search, a name
   // freed by an earlier rename, taken names, clean ones, and names no
   // terminal shows as they are: --null gives them raw.
-  for (const char* name :
-       {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3", "t.mp3", "clean.mp3",
-        "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3", "two\nlines-dsp.mp3", "\xff_raw-ego.mp3",
-        "\x1b[31m_red-dsp", " -> _trick-dsp"})
-    MakeFile(name);
-  const ToolRun preview = RunTool(dir_, {.preview = true, .arguments = {"--null"}});
-  ASSERT_EQ(preview.exit_status, 0);
-  EXPECT_EQ(preview.err, "");
-  const std::vector<Record> records = Records(preview.out);
-  const auto before = Entries();
-  RunQuietly();
-  const auto after = Entries();
-
-  std::size_t renamed = 0, kept = 0;
-  for (const Record& record : records) {
-    SCOPED_TRACE(record.kind + " " + record.from + " " + record.to);
-    if (record.kind == "rename") {
-      ++renamed;
-      ASSERT_TRUE(before.contains(record.from));
-      EXPECT_FALSE(after.contains(record.from));
-      EXPECT_EQ(after.at(record.to), record.from);  // the file, with its contents
-    } else if (record.kind == "kept") {
-      ++kept;
-      EXPECT_EQ(after.at(record.from), record.from);
-    } else {
-      EXPECT_EQ(record.kind, "again");  // tmpfs and ext4 of this size list no entry twice
-    }
-  }
-  EXPECT_EQ(renamed + kept + 2, before.size());  // clean.mp3 and t.mp3 besides
-  EXPECT_EQ(after.at("clean.mp3"), "clean.mp3");
+  ExpectThePassToKeepThePreviewsPromise(
+      {"a_b.mp3", "a b-dsp.mp3", "x-dsp.mp3", "x-dsp-ego.mp3", "t-ms.mp3", "t.mp3", "clean.mp3",
+       "d_i_r", "-dsp.", "Song_Name-dsp_bpm.Mp3", "two\nlines-dsp.mp3", "\xff_raw-ego.mp3",
+       "\x1b[31m_red-dsp", " -> _trick-dsp"},
+      {"clean.mp3", "t.mp3"});
 }
 
 TEST_F(PreviewTest, QuotesNamesAsAShellReadsThem) {

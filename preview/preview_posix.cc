@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "preview_platform.h"
+#include "quoting.h"
 
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 
@@ -40,37 +40,6 @@ bool DirectoryFoldsCase(const NameTable& names) {
 
 namespace {
 
-// The code point of the UTF-8 sequence at the start of `bytes` and its
-// length, or length 0 where it is not valid UTF-8.
-std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t code;
-  if (lead < 0x80) return {lead, 1};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (bytes.size() < length) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-      (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return {0, 0};
-  return {code, length};
-}
-
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -98,7 +67,7 @@ std::string FoldCase(std::string_view name) {
   std::string folded;
   folded.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
-    const auto [code, length] = DecodeUtf8(name.substr(at));
+    const auto [code, length] = DecodeUtf8(name.substr(at));  // ASCII too
     if (length == 0) {
       folded += name[at++];
       continue;

@@ -30,32 +30,9 @@ bool Deceptive(char32_t code) {
 // The length of the valid UTF-8 sequence beyond ASCII at the start of
 // `bytes` that shows as itself, or 0.
 std::size_t ShowableUtf8(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  const bool control = code <= 0x9F;  // C1 controls
-  if (overlong || surrogate || control || code > 0x10FFFF || Deceptive(code)) return 0;
-  return length;
+  const Utf8Char c = DecodeUtf8(bytes);
+  const bool control = c.code <= 0x9F;  // C0 and C1 controls, and ASCII
+  return c.length == 0 || control || Deceptive(c.code) ? 0 : c.length;
 }
 
 // Whether the ASCII byte `c` may stand unquoted in a shell word.
@@ -103,6 +80,36 @@ Piece NextPiece(std::string_view name, std::size_t at) {
 }
 
 }  // namespace
+
+Utf8Char DecodeUtf8(std::string_view bytes) {
+  if (bytes.empty()) return {0, 0};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length;
+  char32_t code;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (bytes.size() < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  if (overlong || surrogate || code > 0x10FFFF) return {0, 0};
+  return {code, length};
+}
 
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight) {
   bool needs_quotes = name.empty();
