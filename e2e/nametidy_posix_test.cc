@@ -22,6 +22,10 @@ namespace fs = std::filesystem;
 
 using EntryMap = std::map<std::string, std::string>;
 
+// LeakSanitizer cannot run under ptrace: a build with sanitizers would fail
+// under strace for that alone.
+constexpr const char* kNoLeakCheckUnderPtrace = "ASAN_OPTIONS=detect_leaks=0";
+
 TEST_F(ToolTest, RenamesSymbolicLinksThemselves) {
   MakeFile("target.mp3");
   fs::create_symlink("target.mp3", dir_ / "link-dsp.mp3");
@@ -88,7 +92,7 @@ TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
   MakeFile("tagged-dsp.mp3");  // the one rename, so that the trace is seen to work
   const std::string trace = dir_.string() + ".trace";
   const ToolRun run = RunTool(
-      dir_, {.wrapper = {"strace", "-f", "-qq", "-o", trace, "-e",
+      dir_, {.wrapper = {"env", kNoLeakCheckUnderPtrace, "strace", "-f", "-qq", "-o", trace, "-e",
                          "trace=rename,renameat,renameat2,link,linkat,unlink,unlinkat,mkdir,"
                          "mkdirat,open,openat,creat"}});
   const std::string calls = FileContents(trace);
@@ -121,10 +125,10 @@ TEST_F(ToolTest, NoOtherProcessCanSlipAnEntryUnderTheLastFallbackRename) {
     }
     ToolRun run;
     std::thread pass([&] {
-      run = RunTool(dir_,
-                    {.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                 "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM",
-                                 "-e", "inject=renameat:delay_enter=3000000"}});
+      run = RunTool(dir_, {.wrapper = {"env", kNoLeakCheckUnderPtrace, "strace", "-f", "-qq", "-o",
+                                       "/dev/null", "-e", "inject=renameat2:error=EINVAL", "-e",
+                                       "inject=linkat:error=EPERM", "-e",
+                                       "inject=renameat:delay_enter=3000000"}});
     });
     // In the window both names are there: the entry's, and the one reserved
     // for it. A rename that reserves nothing shows no such moment, and
