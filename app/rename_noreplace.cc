@@ -43,8 +43,8 @@ bool IsPlaceholder(int dir, const char* name, const struct stat& made) {
          now.st_ctim.tv_sec == made.st_ctim.tv_sec && now.st_ctim.tv_nsec == made.st_ctim.tv_nsec;
 }
 
-// Steps 2 and 3 below; each returns 0 or an errno.
-int LinkThenUnlink(int dir, const char* from, const char* to, const RenameCalls& calls);
+// The ends of steps 2 and 3 below; each returns 0 or an errno.
+int UnlinkOldName(int dir, const char* from, const char* to, const RenameCalls& calls);
 int RenameOntoPlaceholder(int dir, const char* from, const char* to, const RenameCalls& calls);
 
 }  // namespace
@@ -58,12 +58,14 @@ int RenameNoReplace(int dir, const char* from, const char* to, const RenameCalls
   if (calls.rename_noreplace(dir, from, to) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTTY) return errno;
 
-  // 2. A hard link under the new name, then the old name unlinked.
-  const int linked = LinkThenUnlink(dir, from, to, calls);
+  // 2. A hard link under the new name, then the old name unlinked. linkat
+  //    never replaces, so the refusal to replace is atomic; the rename is
+  //    not, since for a moment the entry has both names.
+  if (calls.link(dir, from, to) == 0) return UnlinkOldName(dir, from, to, calls);
   // A directory, or a file system without hard links, says EPERM (some say
   // EOPNOTSUPP, a FUSE file system without the operation ENOSYS); any other
   // error is the rename's answer.
-  if (linked != EPERM && linked != EOPNOTSUPP && linked != ENOSYS) return linked;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
 
   // 3. The new name reserved by a placeholder, then a rename onto it.
   return RenameOntoPlaceholder(dir, from, to, calls);
@@ -71,10 +73,7 @@ int RenameNoReplace(int dir, const char* from, const char* to, const RenameCalls
 
 namespace {
 
-int LinkThenUnlink(int dir, const char* from, const char* to, const RenameCalls& calls) {
-  // linkat never replaces, so the refusal to replace is atomic; the rename
-  // is not, since for a moment the entry has both names.
-  if (calls.link(dir, from, to) != 0) return errno;
+int UnlinkOldName(int dir, const char* from, const char* to, const RenameCalls& calls) {
   if (calls.unlink_old(dir, from) == 0) return 0;
   // The old name cannot go: take the new one away again, so that the entry
   // is not left under two names, but only while it is still this link.
