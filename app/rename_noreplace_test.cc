@@ -36,6 +36,10 @@ int UnlinkDenied(int, const char*) {
   errno = EACCES;
   return -1;
 }
+int UnlinkNotPermitted(int, const char*) {
+  errno = EPERM;  // what a sticky directory says of someone else's file
+  return -1;
+}
 int SystemLinkCall(int dir, const char* from, const char* to) {
   return kSystemRenameCalls.link(dir, from, to);
 }
@@ -240,6 +244,26 @@ TEST_F(RenameNoReplaceWindowTest, LinkPathLeavesNoSecondNameAndNoOneElsesEntry) 
   EXPECT_EQ(RenameNoReplace(dir_, "file", "new", calls), EACCES);
   EXPECT_EQ(FileContents(path_ / "new"), "theirs");
   EXPECT_EQ(FileContents(path_ / "file"), "ours");
+}
+
+int last_step_calls = 0;
+int CountedRename(int dir, const char* from, const char* to) {
+  ++last_step_calls;
+  return SystemRenameCall(dir, from, to);
+}
+
+TEST_F(RenameNoReplaceWindowTest, AnUnlinkRefusedAfterAGoodLinkIsTheAnswer) {
+  // EPERM from the unlink is not a file system without hard links: the
+  // link was made, so no other way to rename is tried.
+  RenameCalls calls = kLinkPath;
+  calls.unlink_old = UnlinkNotPermitted;
+  calls.rename_onto_placeholder = CountedRename;
+  last_step_calls = 0;
+  EXPECT_EQ(RenameNoReplace(dir_, "file", "new", calls), EPERM);
+  EXPECT_EQ(last_step_calls, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path_ / "new")));
+  EXPECT_EQ(FileContents(path_ / "file"), "ours");
+  EXPECT_EQ(fs::hard_link_count(path_ / "file"), 1u);
 }
 
 }  // namespace
