@@ -7,11 +7,13 @@
 //   baseline skip    a minimal pass that renames only the names that change
 //   baseline every   a minimal pass that asks for a rename for every entry
 //   baseline list    a bare listing of the directory
+//   tidy.py, tidy.pl the same pass as a short Python and a Perl script, where
+//                    the build found the interpreters
 //
-// All four are whole programs started by the same launcher, so the times
-// compare like with like. It prints the best wall time of kRepeats for
-// each, nametidy's entries per second, its ratios to the floors and its peak
-// resident memory, and checks that the three passes left the same names.
+// All are whole programs started by the same launcher, so the times compare
+// like with like. It prints the best wall time of kRepeats for each,
+// nametidy's entries per second, its ratios to the others and its peak
+// resident memory, and checks that every pass left the same names.
 //
 // Then, for each N, nametidy-preview on the 70% directory: its time and
 // peak memory, since unlike the pass it holds every name.
@@ -121,17 +123,30 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) ns.push_back(std::strtoull(argv[i], nullptr, 10));
     return ns;
   }();
-  std::printf("%9s %6s %12s %14s %9s %9s %9s %9s %9s %9s %12s\n", "N", "share", "nametidy_ms",
-              "entries_per_s", "skip_ms", "every_ms", "list_ms", "/skip", "/every", "/list",
+  std::vector<Contender> kinds = {
+      {"nametidy", tool, "", true},
+      {"skip", baseline, "skip", true},
+      {"every", baseline, "every", true},
+      {"list", baseline, "list", false},
+  };
+  if (*PYTHON) kinds.push_back({"python", PYTHON, PYTHON_PASS, true});
+  if (*PERL) kinds.push_back({"perl", PERL, PERL_PASS, true});
+
+  std::printf("%9s %6s %12s %14s %12s", "N", "share", "nametidy_ms", "entries_per_s",
               "peak_rss_kib");
+  char head[32];
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    std::snprintf(head, sizeof head, "%s_ms", kinds[k].label);
+    std::printf(" %9s", head);
+  }
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    std::snprintf(head, sizeof head, "/%s", kinds[k].label);
+    std::printf(" %8s", head);
+  }
+  std::printf("\n");
   for (const std::size_t n : sizes) {
     for (const int share : kSharesPercent) {
-      std::array<Contender, 4> contenders = {{
-          {"nametidy", tool, "", true},
-          {"skip", baseline, "skip", true},
-          {"every", baseline, "every", true},
-          {"list", baseline, "list", false},
-      }};
+      std::vector<Contender> contenders = kinds;
       // One directory at a time, filled afresh for each run: at 1M entries
       // a tmpfs has inodes for little more.
       const fs::path dir = base / "entries";
@@ -158,10 +173,13 @@ int main(int argc, char** argv) {
       }
       fs::remove_all(dir);
       const double tool_s = contenders[0].best;
-      std::printf("%9zu %5d%% %12.2f %14.0f %9.2f %9.2f %9.2f %9.3f %9.3f %9.3f %12ld\n", n, share,
-                  tool_s * 1e3, static_cast<double>(n) / tool_s, contenders[1].best * 1e3,
-                  contenders[2].best * 1e3, contenders[3].best * 1e3, tool_s / contenders[1].best,
-                  tool_s / contenders[2].best, tool_s / contenders[3].best, contenders[0].peak_kib);
+      std::printf("%9zu %5d%% %12.2f %14.0f %12ld", n, share, tool_s * 1e3,
+                  static_cast<double>(n) / tool_s, contenders[0].peak_kib);
+      for (std::size_t k = 1; k < contenders.size(); ++k)
+        std::printf(" %9.2f", contenders[k].best * 1e3);
+      for (std::size_t k = 1; k < contenders.size(); ++k)
+        std::printf(" %8.3f", tool_s / contenders[k].best);
+      std::printf("\n");
       std::fflush(stdout);
     }
   }
