@@ -44,13 +44,15 @@ constexpr CleaningStep ReplaceStep(char from, char to) {
 
 // The cleaning, step by step, in the order that decides the result: "_bpm"
 // goes before underscores become spaces, then the other tags one by one.
-// clang-format off: three steps a row, in columns
+// Three steps a row, in columns.
+// clang-format off
 inline constexpr std::array<CleaningStep, 18> CleaningSteps = {
-    StripStep("_bpm"), ReplaceStep('_', ' '),   StripStep("-dsp"), StripStep("-ego"),
-    StripStep("-cms"), StripStep("-dtv"),       StripStep("-gns"), StripStep("-bmi"),
-    StripStep("-emi"), StripStep("-cmg"),       StripStep("-apc"), StripStep("-nbd"),
-    StripStep("-rns"), StripStep("-nme"),       StripStep("-ms"),  StripStep("-bpm"),
-    StripStep("-qdp"), StripStep("-1999-sour"),
+    StripStep("_bpm"),     ReplaceStep('_', ' '), StripStep("-dsp"),
+    StripStep("-ego"),     StripStep("-cms"),     StripStep("-dtv"),
+    StripStep("-gns"),     StripStep("-bmi"),     StripStep("-emi"),
+    StripStep("-cmg"),     StripStep("-apc"),     StripStep("-nbd"),
+    StripStep("-rns"),     StripStep("-nme"),     StripStep("-ms"),
+    StripStep("-bpm"),     StripStep("-qdp"),     StripStep("-1999-sour"),
 };
 // clang-format on
 

@@ -104,16 +104,15 @@ struct Promise {
 
 // The records of nametidy-preview --null output.
 std::map<std::string, Promise> Promises(const std::string& out) {
-  const std::vector<std::string> fields = NulFields(out);
   std::map<std::string, Promise> promises;
   std::string last;  // the original of the last rename record
-  for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
-    if (fields[i] == "again") {
-      promises[last].again = fields[i + 2];
+  for (const Record& record : NulRecords(out)) {
+    if (record.kind == "again") {
+      promises[last].again = record.to;
       continue;
     }
-    last = fields[i + 1];
-    promises[last] = {fields[i] == "rename", fields[i + 2], ""};
+    last = record.from;
+    promises[last] = {record.kind == "rename", record.to, ""};
   }
   return promises;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The fields of nametidy-preview --null output.
+// The fields and records of nametidy-preview --null output.
 #pragma once
 
 #include <string>
@@ -16,4 +16,18 @@ inline std::vector<std::string> NulFields(const std::string& out) {
     at = end + 1;
   }
   return fields;
+}
+
+// A record of --null output: its three fields.
+struct Record {
+  std::string kind, from, to;
+};
+
+// The whole records of `out`, in order; fields left over are left out.
+inline std::vector<Record> NulRecords(const std::string& out) {
+  const std::vector<std::string> fields = NulFields(out);
+  std::vector<Record> records;
+  for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
+    records.push_back({fields[i], fields[i + 1], fields[i + 2]});
+  return records;
 }

@@ -19,18 +19,10 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The records of --null output: each three NUL-terminated fields.
-struct Record {
-  std::string kind, from, to;
-};
-
+// The records of --null output, which must hold whole records only.
 inline std::vector<Record> Records(const std::string& out) {
-  const std::vector<std::string> fields = NulFields(out);
-  std::vector<Record> records;
-  for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
-    records.push_back({fields[i], fields[i + 1], fields[i + 2]});
-  EXPECT_EQ(fields.size() % 3, 0u);
-  return records;
+  EXPECT_EQ(NulFields(out).size() % 3, 0u);
+  return NulRecords(out);
 }
 
 // A directory to preview, and the check that the preview's --null promise
