@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "platform_rename.h"
 #include "rename_noreplace.h"
 
 // The end of the directory, which getdents64 reports by reading nothing,
@@ -93,16 +94,12 @@ void CloseSearch(DirectorySearch& search) noexcept {
   search.handle = nullptr;
 }
 
-void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
-  // A name is never free for the entry that bears it, so a rename onto the
-  // same name can only fail: renameat2 would say EEXIST (or ENOENT for an
-  // entry that has gone), and so does this, without the system call. On a
-  // tidy directory that call was most of the pass's time.
-  if (ViewName(old_name) == ViewName(new_name)) {
-    IoStatus = EEXIST;
-    return;
-  }
-  const auto from = TerminatedName(old_name);
-  const auto to = TerminatedName(new_name);
-  if (const int error = RenameNoReplace(AT_FDCWD, from.data(), to.data())) IoStatus = error;
+const std::int32_t kNameTaken = EEXIST;
+
+// Every name a directory lists is one of its entries here.
+std::int32_t RefuseRename(const NameString&, NameString&) noexcept { return 0; }
+
+std::int32_t MoveEntry(const NameString& old_name, const NameString& new_name) noexcept {
+  return RenameNoReplace(AT_FDCWD, TerminatedName(old_name).data(),
+                         TerminatedName(new_name).data());
 }

@@ -3,9 +3,16 @@
 // MoveFileA, all on byte names in the process's ANSI code page.
 #include <windows.h>
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #include "platform.h"
+#include "platform_rename.h"
+#include "windows_names.h"
 
 const std::int32_t kNoMoreEntries = ERROR_NO_MORE_FILES;
+const std::int32_t kNameTaken = ERROR_ALREADY_EXISTS;
 
 namespace {
 
@@ -13,6 +20,28 @@ HANDLE Handle(const DirectorySearch& search) { return static_cast<HANDLE>(search
 
 // The error of the call just made, as a status cell holds it.
 std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
+
+// The long name of a found entry (not the 8.3 alias), read no further than
+// its array, and cut to kNameCapacity bytes.
+void AssignFoundName(NameString& name, const WIN32_FIND_DATAA& found) {
+  AssignName(name, {found.cFileName, strnlen(found.cFileName, std::size(found.cFileName))});
+}
+
+// `name` as Windows reads it: decoded in the ANSI code page into `wide`,
+// which holds any NameString (a byte decodes to one unit at most, and a
+// sequence of n bytes to at most n units). False if it cannot be decoded.
+bool Decode(const NameString& name, std::array<char16_t, kNameCapacity>& wide,
+            std::u16string_view& decoded) {
+  if (name.length == 0) {
+    decoded = {};
+    return true;
+  }
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, name.bytes.data(), name.length,
+                          reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
+  decoded = {wide.data(), static_cast<std::size_t>(length)};
+  return length > 0;
+}
 
 }  // namespace
 
@@ -27,7 +56,7 @@ void OpenSearch(DirectorySearch& search) noexcept {
     return;
   }
   search.handle = handle;
-  AssignName(search.name, found.cFileName);  // the long name, not the 8.3 alias
+  AssignFoundName(search.name, found);
   SearchStatus = 0;
 }
 
@@ -37,7 +66,7 @@ void FindNextEntry(DirectorySearch& search) noexcept {
     SearchStatus = LastError();  // kNoMoreEntries at the end
     return;
   }
-  AssignName(search.name, found.cFileName);
+  AssignFoundName(search.name, found);
   SearchStatus = 0;
 }
 
@@ -48,15 +77,27 @@ void CloseSearch(DirectorySearch& search) noexcept {
   search.handle = nullptr;
 }
 
-void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
-  // A name is never free for the entry that bears it: a rename onto the
-  // same name fails at once, without the call.
-  if (ViewName(old_name) == ViewName(new_name)) {
-    IoStatus = ERROR_ALREADY_EXISTS;
-    return;
-  }
-  // MoveFileA fails with ERROR_ALREADY_EXISTS rather than replace.
-  const auto from = TerminatedName(old_name);
-  const auto to = TerminatedName(new_name);
-  if (!MoveFileA(from.data(), to.data())) IoStatus = LastError();
+// MoveFileA resolves a name against the working directory as a path, in the
+// ANSI code page. Where that page lacks a character, the listing gave its
+// look-alike ("best fit": U+FF3C comes as '\', U+FF1A as ':'), so a listed
+// name can be a path to another directory, or a device. Such a rename is
+// refused without the call, and so is one whose old name Win32 would read
+// as another entry's (a trailing space or dot) or whose new name would be a
+// device once Windows drops its trailing spaces and dots, which it does to
+// `new_name` here.
+std::int32_t RefuseRename(const NameString& old_name, NameString& new_name) noexcept {
+  new_name.length =
+      static_cast<std::uint8_t>(WithoutTrailingSpacesAndDots(ViewName(new_name)).size());
+  std::array<char16_t, kNameCapacity> old_wide, new_wide;
+  std::u16string_view old_decoded, new_decoded;
+  if (!Decode(old_name, old_wide, old_decoded) || !Decode(new_name, new_wide, new_decoded) ||
+      FindRenameFault(old_decoded, new_decoded))
+    return ERROR_INVALID_NAME;
+  return 0;
+}
+
+// MoveFileA fails with ERROR_ALREADY_EXISTS rather than replace.
+std::int32_t MoveEntry(const NameString& old_name, const NameString& new_name) noexcept {
+  return MoveFileA(TerminatedName(old_name).data(), TerminatedName(new_name).data()) ? 0
+                                                                                     : LastError();
 }

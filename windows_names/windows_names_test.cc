@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "windows_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace {
+
+// `bytes` as Windows decodes them in `code_page`, the way the byte-string
+// calls do in a process whose ANSI code page it is. Elsewhere iconv stands
+// in for Windows' tables.
+std::u16string Decode(const std::string& bytes, unsigned code_page) {
+  std::u16string wide(bytes.size(), u'\0');
+  if (bytes.empty()) return wide;
+#ifdef _WIN32
+  const int length =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
+                          reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(length));
+#else
+  const std::string from = code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
+  const iconv_t convert = iconv_open("UTF-16LE", from.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no iconv table for " << from;
+    return {};
+  }
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out = reinterpret_cast<char*>(wide.data());
+  std::size_t out_left = wide.size() * 2;
+  EXPECT_NE(iconv(convert, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1))
+      << "bytes not in " << from << ": " << testing::PrintToString(bytes);
+  iconv_close(convert);
+  wide.resize(wide.size() - out_left / 2);
+#endif
+  return wide;
+}
+
+struct NameCase {
+  const char* bytes;
+  unsigned code_page;
+  NameFault fault;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << "cp" << c.code_page << " " << testing::PrintToString(std::string(c.bytes));
+}
+
+class NameFaultTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NameFaultTest, FindsTheFault) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(static_cast<int>(FindNameFault(Decode(c.bytes, c.code_page))),
+            static_cast<int>(c.fault));
+}
+
+constexpr unsigned kUtf8 = 65001;
+using enum NameFault;
+
+INSTANTIATE_TEST_SUITE_P(
+    OrdinaryNames, NameFaultTest,
+    testing::Values(NameCase{"a-dsp.mp3", kUtf8, kNone}, NameCase{" leading space", kUtf8, kNone},
+                    NameCase{".hidden", kUtf8, kNone}, NameCase{"a\x7f", kUtf8, kNone},
+                    NameCase{"con-dsp.txt", kUtf8, kNone}, NameCase{"aux_x", kUtf8, kNone},
+                    // Fullwidth reverse solidus and colon: ordinary characters
+                    // where the code page holds them.
+                    NameCase{"..\xef\xbc\xbcp-dsp.txt", kUtf8, kNone},
+                    NameCase{"C\xef\xbc\x9a\xef\xbc\xbcx-dsp.txt", kUtf8, kNone}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NoEntryOfThisDirectory, NameFaultTest,
+    testing::Values(NameCase{"", kUtf8, kEmpty}, NameCase{".", kUtf8, kDotName},
+                    NameCase{"..", kUtf8, kDotName}, NameCase{"...", kUtf8, kEndsInDot},
+                    NameCase{"..\\p-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"sub/b-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"C:\\x-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"a:b-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"q?-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"st*r-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"lt<gt>-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"pi|pe-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"quo\"te-dsp.txt", kUtf8, kReservedCharacter},
+                    NameCase{"tab\there", kUtf8, kControlCharacter},
+                    NameCase{"\x1f", kUtf8, kControlCharacter},
+                    NameCase{"a:b ", kUtf8, kReservedCharacter},  // the character first
+                    NameCase{"y-dsp.mp3 ", kUtf8, kEndsInSpace},
+                    NameCase{"x-dsp.mp3.", kUtf8, kEndsInDot},
+                    NameCase{"x. ", kUtf8, kEndsInSpace}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NameFaultTest,
+    testing::Values(NameCase{"CON", kUtf8, kDeviceName}, NameCase{"prn", kUtf8, kDeviceName},
+                    NameCase{"Aux.tar.gz", kUtf8, kDeviceName},
+                    NameCase{"nul.x-dsp.y", kUtf8, kDeviceName},
+                    NameCase{"com1 .mp3", kUtf8, kDeviceName}, NameCase{"COM9", kUtf8, kDeviceName},
+                    NameCase{"lpt5.txt", kUtf8, kDeviceName}, NameCase{"COM0", kUtf8, kDeviceName},
+                    NameCase{"lpt0.log", kUtf8, kDeviceName},
+                    NameCase{"COM\xc2\xb9", kUtf8, kDeviceName},    // superscript one
+                    NameCase{"lpt\xc2\xb2.x", kUtf8, kDeviceName},  // superscript two
+                    NameCase{"Com\xc2\xb3", kUtf8, kDeviceName},    // superscript three
+                    NameCase{"CONIN$", kUtf8, kDeviceName},
+                    NameCase{"conout$.log", kUtf8, kDeviceName},
+                    NameCase{"nul ", kUtf8, kEndsInSpace}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NotDevices, NameFaultTest,
+    testing::Values(NameCase{"COM10", kUtf8, kNone}, NameCase{"CONSOLE", kUtf8, kNone},
+                    NameCase{"nul-x.txt", kUtf8, kNone}, NameCase{"xnul", kUtf8, kNone},
+                    NameCase{"com", kUtf8, kNone}, NameCase{"LPT.txt", kUtf8, kNone},
+                    NameCase{"COM\xc2\xb4", kUtf8, kNone},      // an acute accent
+                    NameCase{"COM\xe2\x81\xb4", kUtf8, kNone},  // superscript four
+                    NameCase{"\xef\xbc\xa3ON", kUtf8, kNone},   // fullwidth C
+                    NameCase{"CONIN", kUtf8, kNone}));
+
+// Where the ANSI code page is Windows-1252, best fit has already turned
+// U+FF3C into 0x5C: the bytes are what the pass holds. The superscripts are
+// single bytes there.
+INSTANTIATE_TEST_SUITE_P(CodePage1252, NameFaultTest,
+                         testing::Values(NameCase{"..\\p-dsp.txt", 1252, kReservedCharacter},
+                                         NameCase{"C:\\x-dsp.txt", 1252, kReservedCharacter},
+                                         NameCase{"caf\xe9-dsp.mp3", 1252, kNone},
+                                         NameCase{"COM\xb9", 1252, kDeviceName},
+                                         NameCase{"lpt\xb3.mp3", 1252, kDeviceName},
+                                         NameCase{"COM\xbc", 1252, kNone}));  // one quarter
+
+// In code page 932, 0x5C and 0x7C are also the trail bytes of ordinary
+// characters: KATAKANA SO is 83 5C, HYOU 95 5C, PO 83 7C.
+INSTANTIATE_TEST_SUITE_P(CodePage932, NameFaultTest,
+                         testing::Values(NameCase{"\x83\x5c-dsp.txt", 932, kNone},
+                                         NameCase{"\x95\x5c.txt", 932, kNone},
+                                         NameCase{"\x83\x7c\x83\x5c", 932, kNone},
+                                         NameCase{"a\\\x83\x5c.txt", 932, kReservedCharacter},
+                                         NameCase{"\x83\x5c|x", 932, kReservedCharacter},
+                                         NameCase{"\x83\x5c ", 932, kEndsInSpace},
+                                         NameCase{"nul.\x83\x5c", 932, kDeviceName}));
+
+TEST(WindowsNamesTest, DropsTrailingSpacesAndDotsAsWin32Does) {
+  const struct {
+    std::string_view name, stored;
+  } kCases[] = {{"free ", "free"},
+                {"x. . ", "x"},
+                {"...", ""},
+                {" ", ""},
+                {"a.b", "a.b"},
+                {".a", ".a"},
+                {"\x83\x5c.", "\x83\x5c"},
+                {"", ""},
+                {"\xc3\xa9 ", "\xc3\xa9"}};
+  for (const auto& c : kCases) EXPECT_EQ(WithoutTrailingSpacesAndDots(c.name), c.stored) << c.name;
+  EXPECT_EQ(WithoutTrailingSpacesAndDots(std::u16string_view(u"x\u30bd. ")), u"x\u30bd");
+}
+
+TEST(WindowsNamesTest, JudgesTheOldNameFirst) {
+  const struct {
+    std::u16string_view old_name, new_name;
+    NameFault fault;
+    bool in_new_name;
+  } kCases[] = {
+      {u"a-dsp.mp3", u"a.mp3", kNone, false},
+      {u"aux-dsp.txt", u"aux.txt", kDeviceName, true},
+      {u"Prn-ego.log", u"Prn.log", kDeviceName, true},
+      {u"nul.x-dsp.y", u"nul.x.y", kDeviceName, false},
+      {u"y-dsp.mp3 ", u"y.mp3", kEndsInSpace, false},
+      {u"_", u"", kEmpty, true},
+      {u"a:b-dsp.txt", u"a:b.txt", kReservedCharacter, false},
+  };
+  for (const auto& c : kCases) {
+    const RenameFault fault = FindRenameFault(c.old_name, c.new_name);
+    EXPECT_EQ(static_cast<int>(fault.fault), static_cast<int>(c.fault));
+    if (fault) {
+      EXPECT_EQ(fault.in_new_name, c.in_new_name);
+    }
+  }
+  EXPECT_EQ(FirstForbiddenCharacter(u"a\u30bd:b|c"), u':');
+  EXPECT_EQ(FirstForbiddenCharacter(u"a.b"), 0);
+}
+
+}  // namespace
