@@ -3,7 +3,6 @@
 // MoveFileA, all on byte names in the process's ANSI code page.
 #include <windows.h>
 
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -25,22 +24,6 @@ std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
 // its array, and cut to kNameCapacity bytes.
 void AssignFoundName(NameString& name, const WIN32_FIND_DATAA& found) {
   AssignName(name, {found.cFileName, strnlen(found.cFileName, std::size(found.cFileName))});
-}
-
-// `name` as Windows reads it: decoded in the ANSI code page into `wide`,
-// which holds any NameString (a byte decodes to one unit at most, and a
-// sequence of n bytes to at most n units). False if it cannot be decoded.
-bool Decode(const NameString& name, std::array<char16_t, kNameCapacity>& wide,
-            std::u16string_view& decoded) {
-  if (name.length == 0) {
-    decoded = {};
-    return true;
-  }
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, name.bytes.data(), name.length,
-                          reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
-  decoded = {wide.data(), static_cast<std::size_t>(length)};
-  return length > 0;
 }
 
 }  // namespace
@@ -88,12 +71,9 @@ void CloseSearch(DirectorySearch& search) noexcept {
 std::int32_t RefuseRename(const NameString& old_name, NameString& new_name) noexcept {
   new_name.length =
       static_cast<std::uint8_t>(WithoutTrailingSpacesAndDots(ViewName(new_name)).size());
-  std::array<char16_t, kNameCapacity> old_wide, new_wide;
-  std::u16string_view old_decoded, new_decoded;
-  if (!Decode(old_name, old_wide, old_decoded) || !Decode(new_name, new_wide, new_decoded) ||
-      FindRenameFault(old_decoded, new_decoded))
-    return ERROR_INVALID_NAME;
-  return 0;
+  return FindRenameFault(ViewName(old_name), ViewName(new_name), DecodeAnsiCodePage)
+             ? ERROR_INVALID_NAME
+             : 0;
 }
 
 // MoveFileA fails with ERROR_ALREADY_EXISTS rather than replace.

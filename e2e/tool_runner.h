@@ -19,6 +19,9 @@ enum class Streams {
 // `wrapper` are POSIX only.
 struct RunOptions {
   bool preview = false;  // nametidy-preview rather than nametidy
+  // Another build of that program to run (a copy that the test has
+  // changed), or empty for the one built beside the tests.
+  std::filesystem::path program = {};
   Streams streams = Streams::kCaptured;
   std::vector<std::string> arguments = {};
   bool remove_dir = false;  // remove the directory once the process is in it

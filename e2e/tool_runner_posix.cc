@@ -26,7 +26,9 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   // Output goes to files beside the directory, never into it.
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
-  std::string program = options.preview ? PREVIEW_PATH : NAMETIDY_PATH;
+  std::string program = !options.program.empty() ? options.program.string()
+                        : options.preview        ? PREVIEW_PATH
+                                                 : NAMETIDY_PATH;
   // The user nobody may not reach the build tree (a clone under a folder of
   // mode 0700, say): it runs a copy of the program from a directory that
   // every user can reach.

@@ -65,7 +65,9 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   startup.hStdInput = INVALID_HANDLE_VALUE;
   startup.hStdOutput = OpenForChild(out);
   startup.hStdError = OpenForChild(err);
-  std::string command = ToolPath(options.preview ? "nametidy-preview.exe" : "nametidy.exe");
+  std::string command = !options.program.empty()
+                            ? options.program.string()
+                            : ToolPath(options.preview ? "nametidy-preview.exe" : "nametidy.exe");
   command.insert(command.begin(), '"');
   command.push_back('"');
   for (const std::string& argument : options.arguments)

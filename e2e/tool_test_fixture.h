@@ -14,6 +14,8 @@
 
 class ToolTest : public testing::Test {
  protected:
+  static std::filesystem::path ScratchBase();
+
   // Creates a file `name` in the directory, holding its own name unless
   // `contents` is given, so that tests can tell where each file went.
   void MakeFile(const std::string& name, const std::string& contents = "");
@@ -21,11 +23,14 @@ class ToolTest : public testing::Test {
 
   // Every entry of the directory (not "." or ".."), each with its contents
   // (files), "<dir>" (directories) or "-> target" (symbolic links).
-  std::map<std::string, std::string> Entries() const;
+  std::map<std::string, std::string> Entries() const { return EntriesIn(dir_); }
+  static std::map<std::string, std::string> EntriesIn(const std::filesystem::path& dir);
 
   // Runs the tool in the directory and expects the quiet exit 0.
   void RunQuietly();
 
-  ScratchDir scratch_;
+  // Made under NAMETIDY_SCRATCH_BASE where that is set (a test that must
+  // run on a given file system), else in the temporary directory.
+  ScratchDir scratch_{"nametidy-test", ScratchBase()};
   const std::filesystem::path& dir_ = scratch_.path();
 };

@@ -5,9 +5,13 @@
 #include <functional>
 
 #include "cleaning.h"
+#include "quoting.h"
 
 void NameTable::Add(std::string_view name) {
-  if (name.size() > kNameCapacity) name = name.substr(0, kNameCapacity);
+  if (name.size() > kNameCapacity) {
+    long_names_.emplace_back(static_cast<std::uint32_t>(size()), name);
+    name = name.substr(0, kNameCapacity);
+  }
   if (used_ + name.size() > kBlockSize) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
     used_ = 0;
@@ -16,6 +20,13 @@ void NameTable::Add(std::string_view name) {
   positions_.push_back(static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_));
   lengths_.push_back(static_cast<std::uint8_t>(name.size()));
   used_ += name.size();
+}
+
+std::string_view NameTable::LongName(std::size_t i) const {
+  const auto found = std::ranges::lower_bound(
+      long_names_, i, {}, [](const auto& long_name) { return std::size_t{long_name.first}; });
+  return found != long_names_.end() && found->first == i ? std::string_view(found->second)
+                                                         : std::string_view();
 }
 
 void NameTable::Replace(std::size_t i, std::string_view shorter) {
@@ -32,8 +43,8 @@ namespace {
 // past it; an insert takes the first marker it meets.
 class NameSet {
  public:
-  NameSet(const NameTable& names, NameFold fold, NameSame same)
-      : names_(names), fold_(fold), same_(same) {
+  NameSet(const NameTable& names, const NameRules& rules)
+      : names_(names), fold_(rules.fold), same_(rules.same) {
     std::size_t capacity = 16;
     while (capacity < 2 * names.size() + 2) capacity *= 2;
     slots_.assign(capacity, kEmpty);
@@ -107,26 +118,51 @@ std::string_view Cleaned(std::string_view name, NameString& cleaned) {
 
 }  // namespace
 
-void PreviewPass(NameTable& names, NameFold fold, NameSame same,
+void PreviewPass(NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit) {
-  NameSet present(names, fold, same);
-  for (std::uint32_t i = 0; i < names.size(); ++i) present.Insert(i);
+  NameSet present(names, rules);
+  // A name longer than the pass holds is no name that a rename can ask for.
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (names.LongName(i).empty()) present.Insert(i);
   NameString old_copy, cleaned, further;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     AssignName(old_copy, names[i]);
     const std::string_view old_name = ViewName(old_copy);
     if (old_name == "." || old_name == "..") continue;
-    PreviewLine line{PreviewLine::Outcome::kClean, old_name, Cleaned(old_name, cleaned), {}};
-    if (line.new_name != line.old_name) {
-      const std::uint32_t holder = present.Find(line.new_name);
+    PreviewLine line{PreviewLine::Outcome::kClean,
+                     PreviewLine::Kept::kTaken,
+                     {},
+                     old_name,
+                     Cleaned(old_name, cleaned),
+                     {}};
+    if (const std::string_view whole = names.LongName(i); !whole.empty()) {
+      // The pass holds the first 255 bytes of the name, which name no entry
+      // (or another, which its own visit deals with); it may not even get
+      // that far. It keeps this entry's name.
+      line.outcome = PreviewLine::Outcome::kKept;
+      line.kept = whole.size() > kSearchableLength ? PreviewLine::Kept::kUnsearchable
+                                                   : PreviewLine::Kept::kTooLong;
+      line.old_name = line.new_name = whole;
+    } else if (line.new_name != line.old_name) {
+      line.outcome = PreviewLine::Outcome::kKept;
+      if (rules.rename) {
+        const RenameVerdict verdict = rules.rename(line.old_name, line.new_name);
+        line.refused = verdict.refused;
+        line.new_name = verdict.stored;
+      }
+      const std::uint32_t holder = line.refused ? NameSet::kNone : present.Find(line.new_name);
       // On a directory that folds case, a name that differs from the entry's
       // own only in case would be the entry itself; the cleaning never makes
       // such a name, since it changes lengths and underscores, not case.
-      if (holder != NameSet::kNone) {
-        line.outcome = PreviewLine::Outcome::kKept;
-      } else {
+      if (line.refused) {
+        line.kept = PreviewLine::Kept::kRefused;
+      } else if (holder == NameSet::kNone) {
         line.outcome = PreviewLine::Outcome::kRenamed;
-        const std::string_view again = Cleaned(line.new_name, further);
+        std::string_view again = Cleaned(line.new_name, further);
+        if (again != line.new_name && rules.rename) {
+          const RenameVerdict verdict = rules.rename(line.new_name, again);
+          again = verdict.refused ? line.new_name : verdict.stored;
+        }
         if (again != line.new_name) line.further_name = again;
         present.Erase(i);
         names.Replace(i, line.new_name);
@@ -150,4 +186,38 @@ std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_n
     removed[next++] = false;
   }
   return removed;
+}
+
+std::string KeptReason(const PreviewLine& line) {
+  using Kept = PreviewLine::Kept;
+  switch (line.kept) {
+    case Kept::kTaken: return ShellQuote(line.new_name) + " exists";
+    case Kept::kTooLong: return "longer than the 255 bytes that nametidy holds of a name";
+    case Kept::kUnsearchable:
+      return "too long for nametidy's search, which may end its pass here: the entries listed "
+             "after it may keep their names";
+    case Kept::kRefused: break;
+  }
+  const std::string_view name = line.refused.in_new_name ? line.new_name : line.old_name;
+  const std::string which = line.refused.in_new_name ? "the new name" : "a name";
+  switch (line.refused.fault) {
+    case NameFault::kReservedCharacter:
+      return "Windows cannot address " + which + " that holds " +
+             ShellQuote(std::string(1, static_cast<char>(line.refused.character)));
+    case NameFault::kControlCharacter:
+      return "Windows cannot address " + which + " that holds a control character";
+    case NameFault::kEndsInSpace:
+      return "Windows cannot address " + which + " that ends in a space";
+    case NameFault::kEndsInDot: return "Windows cannot address " + which + " that ends in a dot";
+    case NameFault::kDeviceName: return ShellQuote(name) + " is a device name on Windows";
+    case NameFault::kEmpty:
+      return "nothing is left of the new name once Windows drops its trailing spaces and dots";
+    case NameFault::kDotName: return "Windows takes " + ShellQuote(name) + " for a folder";
+    case NameFault::kUnderscoreInCharacter:
+      return "a character of the name ends in the byte of '_' in this code page, and the "
+             "cleaning would break it";
+    case NameFault::kUndecodable: return "Windows cannot read " + which + " in its code page";
+    case NameFault::kNone: break;
+  }
+  return "Windows refuses the rename";
 }

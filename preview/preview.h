@@ -11,14 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "windows_names.h"
+
+// The most bytes of a name that the pass's search can yield at all: on
+// Windows, cFileName holds MAX_PATH bytes with the terminating NUL.
+inline constexpr std::size_t kSearchableLength = 259;
+
 // The names of a directory's entries in the order its search yields them,
 // each held once: back to back in blocks that never move, with a 5-byte
 // index entry per name. A name may be replaced in place by one no longer
 // than itself, as a rename by the cleaning always is.
 class NameTable {
  public:
-  // Appends `name`, cut to 255 bytes as the pass cuts it.
+  // Appends `name`, cut to 255 bytes as the pass cuts it. A longer name
+  // (Windows has them) is also kept whole, aside.
   void Add(std::string_view name);
+  // The whole of name `i` as listed, where it is longer than the pass
+  // holds; else empty.
+  std::string_view LongName(std::size_t i) const;
   // Replaces name `i` by `shorter`, which must be no longer.
   void Replace(std::size_t i, std::string_view shorter);
   std::string_view operator[](std::size_t i) const {
@@ -33,6 +43,7 @@ class NameTable {
   std::size_t used_ = kBlockSize;         // of the last block; none yet
   std::vector<std::uint32_t> positions_;  // block << kBlockBits | offset
   std::vector<std::uint8_t> lengths_;
+  std::vector<std::pair<std::uint32_t, std::string>> long_names_;  // by index
 };
 
 // How the directory compares names: a function that maps each name to a
@@ -42,12 +53,39 @@ class NameTable {
 using NameFold = std::string (*)(std::string_view name);
 using NameSame = bool (*)(std::string_view a, std::string_view b);
 
+// What the platform makes of a rename before it looks for the new name:
+// a refusal, and the name that it would store.
+struct RenameVerdict {
+  RenameFault refused;
+  std::string_view stored;  // the cleaned name, or the start of it
+};
+using RenameRule = RenameVerdict (*)(std::string_view old_name, std::string_view cleaned);
+
+// How the directory and the platform under it treat names.
+struct NameRules {
+  // Names are one where `fold` makes them equal and `same` (if not null)
+  // agrees; where `fold` is null, where they are equal.
+  NameFold fold = nullptr;
+  NameSame same = nullptr;
+  // Null: every rename is tried as asked, onto the cleaned name.
+  RenameRule rename = nullptr;
+};
+
 // What the pass would do to one entry.
 struct PreviewLine {
   enum class Outcome { kRenamed, kKept, kClean };
+  // Why a kept entry keeps its name.
+  enum class Kept {
+    kTaken,         // an entry bears the new name
+    kRefused,       // the platform refuses the rename: `refused` says why
+    kTooLong,       // longer than the 255 bytes the pass holds of a name
+    kUnsearchable,  // too long for the pass's search to yield at all
+  };
   Outcome outcome;
+  Kept kept = Kept::kTaken;
+  RenameFault refused;
   std::string_view old_name;
-  std::string_view new_name;  // the cleaned name
+  std::string_view new_name;  // the name it would bear: cleaned, as stored
   // Renamed only: the name a second visit would give the entry if the
   // search listed it again under its new name, or empty where the new name
   // is already clean.
@@ -56,14 +94,18 @@ struct PreviewLine {
 
 // Works out, one visit per entry, what the pass would do to each entry of
 // `names` but "." and "..", in order, and hands each outcome to `visit`
-// (its views last until the call returns). An entry is renamed if its
-// cleaned name differs and no entry bears that name at that moment,
-// counting the renames before it, and kept if one does; "." and ".." count
-// as entries that bear their names. Names are one where `fold` makes them
-// equal and `same` (if not null) agrees; where `fold` is null, where they
-// are equal. Renamed entries take their new names in `names`.
-void PreviewPass(NameTable& names, NameFold fold, NameSame same,
+// (its views last until the call returns). An entry is clean if cleaning
+// leaves its name as it is. Else it is kept if its name is too long for the
+// pass, if the platform refuses the rename, or if an entry bears the name
+// it would store at that moment, counting the renames before it; and
+// renamed if not. "." and ".." count as entries that bear their names.
+// Renamed entries take their new names in `names`.
+void PreviewPass(NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit);
+
+// Why a kept entry keeps its name, in words, as its line shows it within
+// parentheses: "song.mp3 exists", "aux.txt is a device name on Windows".
+std::string KeptReason(const PreviewLine& line);
 
 // Which bytes of `old_name` the cleaning removes (true) to give `new_name`.
 std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_name);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
 #include "preview.h"
 #include "preview_platform.h"
 #include "quoting.h"
@@ -107,19 +106,18 @@ Request ParseArguments(int argc, char** argv) {
   return request;
 }
 
+// Whether everything printed so far went out.
+bool printed = true;
+
 // Writes `text` to standard output.
-void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void Print(std::string_view text) { printed = WriteText(stdout, text) && printed; }
 
 // The names of the working directory's entries, "." and ".." among them,
 // in the order the search yields them.
 NameTable ReadDirectory(const std::string& shown_dir) {
   NameTable names;
-  DirectorySearch search;
-  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search))
-    names.Add(ViewName(search.name));
-  const std::int32_t status = SearchStatus;
-  CloseSearch(search);
-  if (status != kNoMoreEntries) Fail("cannot read " + shown_dir + ": " + DescribeError(status));
+  if (const std::int32_t error = ListDirectory(names))
+    Fail("cannot read " + shown_dir + ": " + DescribeError(error));
   return names;
 }
 
@@ -128,12 +126,12 @@ int Preview(int argc, char** argv) {
   const Request request = ParseArguments(argc, argv);
   if (request.help) {
     Print(kHelp);
-    if (std::fflush(stdout) != 0) Fail("cannot write the help");
+    if (std::fflush(stdout) != 0 || !printed) Fail("cannot write the help");
     return 0;
   }
   if (request.version) {
     Print("nametidy-preview " NAMETIDY_VERSION "\n");
-    if (std::fflush(stdout) != 0) Fail("cannot write the version");
+    if (std::fflush(stdout) != 0 || !printed) Fail("cannot write the version");
     return 0;
   }
 
@@ -153,44 +151,44 @@ int Preview(int argc, char** argv) {
   const bool folds_case = DirectoryFoldsCase(names);
   std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
   std::string line;
-  PreviewPass(
-      names, folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-      [&](const PreviewLine& entry) {
-        using Outcome = PreviewLine::Outcome;
-        switch (entry.outcome) {
-          case Outcome::kClean: ++clean; return;
-          case Outcome::kRenamed:
-            ++renamed;
-            if (!entry.further_name.empty()) ++further;
-            break;
-          case Outcome::kKept: ++kept; break;
-        }
-        if (!listing) return;
-        line.clear();
-        const bool renames = entry.outcome == Outcome::kRenamed;
-        if (request.null) {
-          for (const std::string_view field :
-               {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
-            line.append(field).push_back('\0');
-          if (!entry.further_name.empty())
-            for (const std::string_view field :
-                 {std::string_view("again"), entry.new_name, entry.further_name})
-              line.append(field).push_back('\0');
-        } else {
-          const std::string old_shown =
-              ShellQuote(entry.old_name, colour ? RemovedBytes(entry.old_name, entry.new_name)
-                                                : std::vector<bool>{});
-          if (renames) {
-            line = old_shown + " -> " + ShellQuote(entry.new_name);
-            if (!entry.further_name.empty())
-              line += " (" + ShellQuote(entry.further_name) + " if listed again)";
-          } else {
-            line = "kept: " + old_shown + " (" + ShellQuote(entry.new_name) + " exists)";
-          }
-          line += '\n';
-        }
-        Print(line);
-      });
+  const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
+                        kPlatformRenameRule};
+  PreviewPass(names, rules, [&](const PreviewLine& entry) {
+    using Outcome = PreviewLine::Outcome;
+    switch (entry.outcome) {
+      case Outcome::kClean: ++clean; return;
+      case Outcome::kRenamed:
+        ++renamed;
+        if (!entry.further_name.empty()) ++further;
+        break;
+      case Outcome::kKept: ++kept; break;
+    }
+    if (!listing) return;
+    line.clear();
+    const bool renames = entry.outcome == Outcome::kRenamed;
+    if (request.null) {
+      for (const std::string_view field :
+           {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
+        line.append(field).push_back('\0');
+      if (!entry.further_name.empty())
+        for (const std::string_view field :
+             {std::string_view("again"), entry.new_name, entry.further_name})
+          line.append(field).push_back('\0');
+    } else {
+      const std::string old_shown =
+          ShellQuote(entry.old_name,
+                     colour ? RemovedBytes(entry.old_name, entry.new_name) : std::vector<bool>{});
+      if (renames) {
+        line = old_shown + " -> " + ShellQuote(entry.new_name);
+        if (!entry.further_name.empty())
+          line += " (" + ShellQuote(entry.further_name) + " if listed again)";
+      } else {
+        line = "kept: " + old_shown + " (" + KeptReason(entry) + ")";
+      }
+      line += '\n';
+    }
+    Print(line);
+  });
 
   if (listing && !request.null) {
     line = std::to_string(renamed) + " would be renamed, " + std::to_string(kept) + " kept, " +
@@ -198,11 +196,11 @@ int Preview(int argc, char** argv) {
     if (further > 0) line += "; " + std::to_string(further) + " may clean further if listed again";
     Print(line + "\n");
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !printed)
     Fail(std::string("cannot write the listing: ") + std::strerror(errno));
   if (renamed > 0 && !DirectoryWritable())
-    std::fprintf(stderr, "nametidy-preview: %s is not writable: every rename listed would fail\n",
-                 shown_dir.c_str());
+    WriteText(stderr, "nametidy-preview: " + shown_dir +
+                          " is not writable: every rename listed would fail\n");
   return request.check && renamed + kept > 0 ? 1 : 0;
 }
 
@@ -212,9 +210,9 @@ int main(int argc, char** argv) {
   try {
     return Preview(argc, argv);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "nametidy-preview: %s\n", failure.message.c_str());
+    WriteText(stderr, "nametidy-preview: " + failure.message + "\n");
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "nametidy-preview: out of memory\n");
+    WriteText(stderr, "nametidy-preview: out of memory\n");
   }
   return 2;
 }

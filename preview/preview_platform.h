@@ -3,10 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "preview.h"
+
+// Adds the name of every entry of the working directory to `names`, "."
+// and ".." among them, in the order the pass's search yields them, as the
+// pass sees them: 0, or the error number that ended the listing early.
+std::int32_t ListDirectory(NameTable& names);
+
+// What the platform makes of a rename before it looks for the new name (on
+// Windows, its name rules and the trailing spaces and dots it drops), or
+// null where every rename is tried as asked.
+extern const RenameRule kPlatformRenameRule;
 
 // Makes `dir` the working directory: 0, or the error number.
 std::int32_t EnterDirectory(const char* dir);
@@ -30,9 +41,14 @@ bool SameName(std::string_view a, std::string_view b);
 // a read-only mount, or where the user may not write the directory.
 bool DirectoryWritable();
 
+// Writes `text` (UTF-8 or any bytes) to `stream`, standard output or
+// standard error: to a Windows console as UTF-16, else as the bytes. False
+// if it could not be written.
+bool WriteText(std::FILE* stream, std::string_view text);
+
 // Standard output for the run, in binary mode (the same bytes on every
 // platform): whether it is a terminal that shows colour, and on a Windows
-// console, UTF-8 output and escape sequences for as long as this lives.
+// console, escape sequences for as long as this lives.
 class ListingOutput {
  public:
   ListingOutput();
@@ -43,6 +59,6 @@ class ListingOutput {
 
  private:
   bool can_colour_ = false;
-  unsigned saved_code_page_ = 0;  // Windows: the console's, to restore
+  bool restore_mode_ = false;  // Windows: the console's mode, as it was
   unsigned long saved_mode_ = 0;
 };

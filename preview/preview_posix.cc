@@ -8,8 +8,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform.h"
 #include "preview_platform.h"
 #include "quoting.h"
+
+std::int32_t ListDirectory(NameTable& names) {
+  DirectorySearch search;
+  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search))
+    names.Add(ViewName(search.name));
+  const std::int32_t status = SearchStatus;
+  CloseSearch(search);
+  return status == kNoMoreEntries ? 0 : status;
+}
+
+// Every name a directory lists is one of its entries, and a rename is
+// tried onto the cleaned name as it is.
+const RenameRule kPlatformRenameRule = nullptr;
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
 
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 

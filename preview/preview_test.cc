@@ -20,7 +20,7 @@ std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold 
   NameTable names;
   for (const std::string& name : listed) names.Add(name);
   std::vector<Line> lines;
-  PreviewPass(names, fold, nullptr, [&](const PreviewLine& line) {
+  PreviewPass(names, {.fold = fold}, [&](const PreviewLine& line) {
     lines.push_back({line.outcome, std::string(line.old_name), std::string(line.new_name),
                      std::string(line.further_name)});
   });

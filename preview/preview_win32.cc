@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The preview on Windows, where every directory compares names the way
-// CompareStringOrdinal does with ignore-case, and a new name loses its
-// trailing spaces and dots.
+// CompareStringOrdinal does with ignore-case, Windows' name rules refuse
+// some renames, and a new name loses its trailing spaces and dots.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
+#include "console_text.h"
 #include "preview_platform.h"
+#include "windows_names.h"
 
 namespace {
 
-// `name`, bytes in the ANSI code page (UTF-8 for these programs), as UTF-16
-// without the trailing spaces and dots that Windows drops from a new name.
-std::wstring AsStored(std::string_view name) {
+// `name`, bytes in the ANSI code page (UTF-8 where the manifest is
+// honoured), as UTF-16.
+std::wstring AsWide(std::string_view name) {
   std::wstring wide;
   if (!name.empty()) {
     const int length =
@@ -23,12 +27,72 @@ std::wstring AsStored(std::string_view name) {
     wide.resize(static_cast<std::size_t>(length));
     MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
   }
-  if (wide != L"." && wide != L"..")
-    while (!wide.empty() && (wide.back() == L' ' || wide.back() == L'.')) wide.pop_back();
   return wide;
 }
 
+// `name`, as the byte-string calls give it: WideCharToMultiByte in the ANSI
+// code page with no flags, which puts a look-alike ("best fit") or '?' for
+// a character the code page lacks, as FindNextFileA does.
+std::string AsAnsi(std::wstring_view name) {
+  std::string bytes;
+  if (!name.empty()) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()), bytes.data(), length,
+                        nullptr, nullptr);
+  }
+  return bytes;
+}
+
+// What the pass's rename does before MoveFileA (app/platform_win32.cc):
+// drop the new name's trailing spaces and dots, and refuse the names that
+// Win32 would not read as one entry of the folder.
+RenameVerdict WindowsRename(std::string_view old_name, std::string_view cleaned) {
+  const std::string_view stored = WithoutTrailingSpacesAndDots(cleaned);
+  return {FindRenameFault(old_name, stored, DecodeAnsiCodePage), stored};
+}
+
 }  // namespace
+
+const RenameRule kPlatformRenameRule = WindowsRename;
+
+// The names come from the wide calls, whole, and are turned into what the
+// pass's byte-string calls would yield: a name too long for those is then
+// seen as such, where FindNextFileA would cut it or fail.
+std::int32_t ListDirectory(NameTable& names) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(L"*", &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<std::int32_t>(error);  // no entry
+  }
+  DWORD error = 0;
+  do {
+    names.Add(AsAnsi({found.cFileName, wcsnlen(found.cFileName, std::size(found.cFileName))}));
+  } while (FindNextFileW(search, &found) || (error = GetLastError()) != ERROR_NO_MORE_FILES);
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : static_cast<std::int32_t>(error);
+}
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (RouteFor(GetConsoleMode(handle, &mode) != 0) == TextRoute::kBytes)
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  // What the C runtime holds for the stream goes out first, in order.
+  std::fflush(stream);
+  static ConsoleText out_text, error_text;
+  const std::u16string units = (stream == stderr ? error_text : out_text).Convert(text);
+  for (std::size_t at = 0; at < units.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(units.size() - at, 16384));
+    if (!WriteConsoleW(handle, units.data() + at, chunk, &written, nullptr) || written == 0)
+      return false;
+    at += written;
+  }
+  return true;
+}
 
 std::int32_t EnterDirectory(const char* dir) {
   return SetCurrentDirectoryA(dir) ? 0 : static_cast<std::int32_t>(GetLastError());
@@ -49,7 +113,7 @@ bool DirectoryFoldsCase(const NameTable&) { return true; }
 std::string FoldCase(std::string_view name) {
   // Each UTF-16 unit raised by the system's own table: names that
   // CompareStringOrdinal with ignore-case takes to be one fold alike.
-  std::wstring stored = AsStored(name);
+  std::wstring stored = AsWide(name);
   if (!stored.empty()) CharUpperBuffW(stored.data(), static_cast<DWORD>(stored.size()));
   std::string folded;
   if (!stored.empty()) {
@@ -63,7 +127,7 @@ std::string FoldCase(std::string_view name) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  const std::wstring wide_a = AsStored(a), wide_b = AsStored(b);
+  const std::wstring wide_a = AsWide(a), wide_b = AsWide(b);
   return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
                               static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
@@ -80,17 +144,14 @@ ListingOutput::ListingOutput() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (!GetConsoleMode(out, &mode)) return;  // a file or a pipe
-  // The names are UTF-8: so is the console's output for the run. Colour
-  // needs the console to take escape sequences.
-  saved_code_page_ = GetConsoleOutputCP();
+  // The text goes to the console in UTF-16 (WriteText). Colour needs the
+  // console to take escape sequences.
   saved_mode_ = mode;
-  SetConsoleOutputCP(CP_UTF8);
+  restore_mode_ = true;
   can_colour_ = SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 ListingOutput::~ListingOutput() {
   std::fflush(stdout);
-  if (saved_code_page_ == 0) return;
-  SetConsoleOutputCP(saved_code_page_);
-  SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
+  if (restore_mode_) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "windows_names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -55,8 +56,26 @@ NameFault FindNameFault(std::u16string_view name) noexcept {
 
 RenameFault FindRenameFault(std::u16string_view old_name, std::u16string_view new_name) noexcept {
   if (const NameFault fault = FindNameFault(old_name); fault != NameFault::kNone)
-    return {fault, false};
+    return {fault, false, FirstForbiddenCharacter(old_name)};
   if (const NameFault fault = FindNameFault(new_name); fault != NameFault::kNone)
-    return {fault, true};
+    return {fault, true, FirstForbiddenCharacter(new_name)};
   return {};
+}
+
+RenameFault FindRenameFault(std::string_view old_name, std::string_view new_name,
+                            AnsiDecoder decode) noexcept {
+  std::array<char16_t, 255> old_wide, new_wide;
+  const auto decoded = [decode](std::string_view bytes, std::span<char16_t> wide) {
+    const int units = bytes.size() <= wide.size() ? decode(bytes, wide) : -1;
+    return units < 0 ? std::u16string_view() : std::u16string_view(wide.data(), units);
+  };
+  const std::u16string_view old_decoded = decoded(old_name, old_wide);
+  if (old_decoded.empty() && !old_name.empty()) return {NameFault::kUndecodable, false};
+  if (const NameFault fault = FindNameFault(old_decoded); fault != NameFault::kNone)
+    return {fault, false, FirstForbiddenCharacter(old_decoded)};
+  if (std::ranges::count(old_name, '_') != std::ranges::count(old_decoded, u'_'))
+    return {NameFault::kUnderscoreInCharacter, false};
+  const std::u16string_view new_decoded = decoded(new_name, new_wide);
+  if (new_decoded.empty() && !new_name.empty()) return {NameFault::kUndecodable, true};
+  return FindRenameFault(old_decoded, new_decoded);
 }

@@ -7,18 +7,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // Why a name is not one entry of the working directory to Win32.
 enum class NameFault : std::uint8_t {
   kNone,
-  kEmpty,              // nothing at all
-  kDotName,            // "." or "..", the directory itself or its parent
-  kReservedCharacter,  // \ / : * ? " < > |: a path, a drive, a stream, a pattern
-  kControlCharacter,   // below U+0020
-  kEndsInSpace,        // Win32 drops it, and names another entry
-  kEndsInDot,          // likewise
-  kDeviceName,         // CON, NUL, COM1, ... alone or with an extension
+  kEmpty,                  // nothing at all
+  kDotName,                // "." or "..", the directory itself or its parent
+  kReservedCharacter,      // \ / : * ? " < > |: a path, a drive, a stream, a pattern
+  kControlCharacter,       // below U+0020
+  kEndsInSpace,            // Win32 drops it, and names another entry
+  kEndsInDot,              // likewise
+  kDeviceName,             // CON, NUL, COM1, ... alone or with an extension
+  kUndecodable,            // bytes that the code page cannot turn into a name
+  kUnderscoreInCharacter,  // a character whose second byte is '_' (below)
 };
 
 // The first fault of `name` in the order above (a reserved or control
@@ -52,6 +55,7 @@ constexpr std::basic_string_view<Char> WithoutTrailingSpacesAndDots(
 struct RenameFault {
   NameFault fault = NameFault::kNone;
   bool in_new_name = false;
+  char16_t character = 0;  // kReservedCharacter and kControlCharacter: which
   explicit operator bool() const noexcept { return fault != NameFault::kNone; }
 };
 
@@ -60,3 +64,27 @@ struct RenameFault {
 // name its entry, and the new one must be a name of an entry of this
 // directory. The old name is judged first.
 RenameFault FindRenameFault(std::u16string_view old_name, std::u16string_view new_name) noexcept;
+
+// Decodes `bytes` of an ANSI code page into `wide`, which has room for a
+// unit a byte: the number of units, or -1 where they cannot be decoded.
+using AnsiDecoder = int (*)(std::string_view bytes, std::span<char16_t> wide);
+
+// FindRenameFault on names of at most 255 bytes as `decode` reads them, the
+// way the byte-string calls read them: the old name as listed, the new one
+// as it will be stored. Allocates nothing.
+//
+// The cleaning works on bytes, and so does a rename. In a double-byte code
+// page (932, 936, 949, 950) the byte of '_' is also the second byte of some
+// characters (U+FF3C is 81 5F in 932): the cleaning would turn it into a
+// space, or strip it with "_bpm", and break the character. A rename is
+// refused where the old name has such a character (kUnderscoreInCharacter,
+// found as a byte 0x5F that does not decode to '_'). The tags' other bytes
+// never stand inside a character: they are ASCII, begin with '-' (never a
+// second byte) and end before a dot.
+RenameFault FindRenameFault(std::string_view old_name, std::string_view new_name,
+                            AnsiDecoder decode) noexcept;
+
+#ifdef _WIN32
+// The decoder of the byte-string calls: MultiByteToWideChar with CP_ACP.
+int DecodeAnsiCodePage(std::string_view bytes, std::span<char16_t> wide) noexcept;
+#endif

@@ -182,4 +182,33 @@ TEST(WindowsNamesTest, JudgesTheOldNameFirst) {
   EXPECT_EQ(FirstForbiddenCharacter(u"a.b"), 0);
 }
 
+TEST(WindowsNamesTest, JudgesByteNamesAsTheDecoderReadsThem) {
+  // A decoder of Latin-1, and one that can read nothing.
+  const AnsiDecoder latin1 = [](std::string_view bytes, std::span<char16_t> wide) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) wide[i] = static_cast<unsigned char>(bytes[i]);
+    return static_cast<int>(bytes.size());
+  };
+  const AnsiDecoder none = [](std::string_view, std::span<char16_t>) { return -1; };
+  EXPECT_FALSE(FindRenameFault("caf\xe9-dsp.mp3", "caf\xe9.mp3", latin1));
+  EXPECT_EQ(FindRenameFault("COM\xb9-dsp", "COM\xb9", latin1).fault, kDeviceName);
+  EXPECT_EQ(FindRenameFault("..\\p-dsp.txt", "..\\p.txt", latin1).fault, kReservedCharacter);
+  EXPECT_EQ(FindRenameFault("_", "", latin1).fault, kEmpty);
+  EXPECT_EQ(FindRenameFault("a-dsp", "a", none).fault, kUndecodable);
+  // A decoder that reads "\x81_" as one character, as code page 932 does.
+  const AnsiDecoder pairs = [](std::string_view bytes, std::span<char16_t> wide) {
+    int units = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const bool lead = static_cast<unsigned char>(bytes[i]) == 0x81 && i + 1 < bytes.size();
+      wide[static_cast<std::size_t>(units++)] = lead ? u'\uff3c' : bytes[i];
+      if (lead) ++i;
+    }
+    return units;
+  };
+  EXPECT_EQ(FindRenameFault("..\x81_p-dsp.txt", "..\x81_p.txt", pairs).fault,
+            kUnderscoreInCharacter);
+  EXPECT_EQ(FindRenameFault("\x81_bpm.txt", "\x81.txt", pairs).fault, kUnderscoreInCharacter);
+  EXPECT_FALSE(FindRenameFault("\x81x_y-dsp.txt", "\x81x y.txt", pairs));
+  EXPECT_EQ(FindRenameFault(std::string(256, 'a'), "a", latin1).fault, kUndecodable);
+}
+
 }  // namespace

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// End-to-end tests of the pass and the preview in the ANSI code pages of
+// Windows releases that ignore the programs' UTF-8 manifest (before 10
+// 1903). Such a release is acted out by copies of the programs whose
+// manifest names no code page: they then get the locale's, as there.
+// CTest pins the locale for each test (NAMETIDY_EXPECT_ACP says which code
+// page it makes); run alone, a test that needs one is skipped.
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "preview_records.h"
+#include "tool_test_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program `name`, built beside the running test program.
+fs::path BuiltProgram(const char* name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(std::wstring(path, length)).parent_path() / name;
+}
+
+// A copy in `dir` of the program `name` whose manifest names no code page:
+// the five bytes "UTF-8" of its activeCodePage become "xxxxx", so that the
+// resource keeps its length and stays valid.
+fs::path WithoutUtf8Manifest(const char* name, const fs::path& dir) {
+  std::ifstream in(BuiltProgram(name), std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = ">UTF-8</activeCodePage>", to = ">xxxxx</activeCodePage>";
+  const std::size_t at = image.find(from);
+  EXPECT_NE(at, std::string::npos) << name << " has no UTF-8 manifest";
+  EXPECT_EQ(image.find(from, at + 1), std::string::npos);
+  if (at != std::string::npos) image.replace(at, from.size(), to);
+  const fs::path copy = dir / (std::string("legacy-") + name);
+  std::ofstream(copy, std::ios::binary) << image;
+  return copy;
+}
+
+// `name` (UTF-8) as the byte-string calls give it in `code_page`: each
+// character the code page lacks as its look-alike or '?'.
+std::string InCodePage(const std::string& name, unsigned code_page) {
+  std::wstring wide(name.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  std::string bytes(4 * wide.size(), '\0');
+  bytes.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
+// The code page that `probe` reports, run in `dir`.
+unsigned CodePageOf(const fs::path& probe, const fs::path& dir) {
+  return static_cast<unsigned>(std::atoi(RunTool(dir, {.program = probe}).out.c_str()));
+}
+
+// The code page that CTest's locale gives this test, or 0 where it was run
+// without one.
+unsigned ExpectedCodePage() {
+  const char* expected = std::getenv("NAMETIDY_EXPECT_ACP");
+  return expected != nullptr ? static_cast<unsigned>(std::atoi(expected)) : 0;
+}
+
+// A folder `cwd` to tidy inside the scratch directory, beside an entry of
+// the scratch directory and above one of its own subfolder `sub`: each of
+// those has a name that best fit turns into a path from `cwd` to it.
+class CodePageTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    programs_ = dir_ / "programs";
+    fs::create_directory(programs_);
+    std::ofstream(EntryPath(dir_, "p-dsp.txt")) << "outside";
+    cwd_ = dir_ / "cwd";
+    fs::create_directory(cwd_);
+    fs::create_directory(cwd_ / "sub");
+    std::ofstream(cwd_ / "sub" / "b-dsp.txt") << "inside sub";
+  }
+
+  // Every entry of the scratch directory, the folder to tidy and its
+  // subfolder, each as a path from the scratch directory, with contents.
+  std::map<std::string, std::string> AllEntries() const {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      if (entry.path().parent_path() == programs_ || entry.path() == programs_) continue;
+      const std::u8string path = fs::relative(entry.path(), dir_).generic_u8string();
+      entries[std::string(path.begin(), path.end())] =
+          entry.is_directory() ? "<dir>" : FileContents(entry.path());
+    }
+    return entries;
+  }
+
+  // The pass in `cwd_` by the programs `preview` and `pass`, which run in
+  // `code_page`, and the preview's promise checked on it.
+  std::map<std::string, std::string> TidyFolder(const fs::path& preview, const fs::path& pass,
+                                                unsigned code_page) {
+    return ExpectThePassToKeepThePromise(
+        {"sub"}, preview, pass, cwd_,
+        [code_page](const std::string& name) { return InCodePage(name, code_page); });
+  }
+
+  fs::path programs_, cwd_;
+};
+
+// U+FF3C FULLWIDTH REVERSE SOLIDUS, U+FF1A FULLWIDTH COLON, U+FF0A
+// FULLWIDTH ASTERISK, in UTF-8.
+const std::string kBackslash = "\xef\xbc\xbc", kColon = "\xef\xbc\x9a", kStar = "\xef\xbc\x8a";
+
+TEST_F(CodePageTest, NeverRenamesOutsideTheFolderOnALegacyCodePage) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  const fs::path probe = WithoutUtf8Manifest("code_page_probe.exe", programs_);
+  ASSERT_EQ(CodePageOf(probe, cwd_), 1252u);
+  // Best fit lists these as ..\p-dsp.txt, sub\b-dsp.txt, C:\x-dsp.txt and
+  // q*-dsp.txt: a path to the scratch directory's entry, to the one in
+  // sub, to one at the root of drive C:, and a wildcard.
+  for (const std::string& name : {".." + kBackslash + "p-dsp.txt", "sub" + kBackslash + "b-dsp.txt",
+                                  "C" + kColon + kBackslash + "x-dsp.txt", "q" + kStar + "-dsp.txt",
+                                  std::string("plain-dsp.txt"), std::string("caf\xc3\xa9-dsp.txt")})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const fs::path root_entry = "C:\\x-dsp.txt", root_cleaned = "C:\\x.txt";
+  const bool made_root_entry = !fs::exists(root_entry) && std::ofstream(root_entry).good();
+  const bool had_root_cleaned = fs::exists(root_cleaned);
+  const auto before = AllEntries();
+
+  const auto promised = TidyFolder(WithoutUtf8Manifest("nametidy-preview.exe", programs_),
+                                   WithoutUtf8Manifest("nametidy.exe", programs_), 1252);
+
+  auto expected = before;
+  expected.erase("cwd/plain-dsp.txt");
+  expected["cwd/plain.txt"] = "plain-dsp.txt";
+  expected.erase("cwd/caf\xc3\xa9-dsp.txt");  // Windows-1252 has e acute
+  expected["cwd/caf\xc3\xa9.txt"] = "caf\xc3\xa9-dsp.txt";
+  EXPECT_EQ(AllEntries(), expected);
+  EXPECT_EQ(promised.size(), 6u);
+  if (made_root_entry) {
+    EXPECT_TRUE(fs::exists(root_entry));
+    EXPECT_EQ(fs::exists(root_cleaned), had_root_cleaned);
+    fs::remove(root_entry);
+    if (!had_root_cleaned) fs::remove(root_cleaned);
+  }
+}
+
+TEST_F(CodePageTest, CleansNamesWhoseTrailBytesAreBackslashes) {
+  if (ExpectedCodePage() != 932) GTEST_SKIP() << "run by CTest, which sets the locale";
+  const fs::path probe = WithoutUtf8Manifest("code_page_probe.exe", programs_);
+  ASSERT_EQ(CodePageOf(probe, cwd_), 932u);
+  // KATAKANA SO is 83 5C in code page 932 and HYOU 95 5C: their second
+  // bytes are those of '\\', and they are cleaned like any name. The
+  // fullwidth reverse solidus is 81 5F there, whose second byte is that of
+  // '_': the cleaning would break it, so that entry keeps its name.
+  const std::string so = "\xe3\x82\xbd", hyou = "\xe8\xa1\xa8";
+  const std::string broken = ".." + kBackslash + "p-dsp.txt";
+  for (const std::string& name : {so + "-dsp.txt", hyou + "_bpm.txt", broken})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const auto promised = TidyFolder(WithoutUtf8Manifest("nametidy-preview.exe", programs_),
+                                   WithoutUtf8Manifest("nametidy.exe", programs_), 932);
+  EXPECT_EQ(promised,
+            (std::map<std::string, std::string>{
+                {so + "-dsp.txt", "rename"}, {hyou + "_bpm.txt", "rename"}, {broken, "kept"}}));
+  const auto entries = AllEntries();
+  EXPECT_EQ(entries.at("cwd/" + so + ".txt"), so + "-dsp.txt");
+  EXPECT_EQ(entries.at("cwd/" + hyou + ".txt"), hyou + "_bpm.txt");
+  EXPECT_EQ(entries.at("cwd/" + broken), broken);
+  EXPECT_EQ(entries.at("p-dsp.txt"), "outside");
+}
+
+TEST_F(CodePageTest, CleansFullwidthNamesWhereTheCodePageIsUtf8) {
+  ASSERT_EQ(CodePageOf(BuiltProgram("code_page_probe.exe"), cwd_), 65001u);
+  const std::vector<std::string> names = {".." + kBackslash + "p-dsp.txt",
+                                          "sub" + kBackslash + "b-dsp.txt",
+                                          "C" + kColon + kBackslash + "x-dsp.txt"};
+  for (const std::string& name : names)
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const auto promised = TidyFolder({}, {}, CP_UTF8);
+  EXPECT_EQ(promised.size(), 3u);
+  const auto entries = AllEntries();
+  for (const std::string& name : names) {
+    const std::string cleaned = name.substr(0, name.size() - 8) + ".txt";
+    EXPECT_TRUE(entries.contains("cwd/" + cleaned)) << cleaned;
+  }
+  EXPECT_EQ(entries.at("p-dsp.txt"), "outside");
+  EXPECT_EQ(entries.at("cwd/sub/b-dsp.txt"), "inside sub");
+}
+
+}  // namespace
