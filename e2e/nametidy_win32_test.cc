@@ -119,3 +119,98 @@ TEST_F(ToolTest, PreviewTakesNamesToBeOneTheWayWindowsDoes) {
     EXPECT_EQ(entries.contains(name), kind == "kept") << name;
   EXPECT_EQ(entries.at("free"), "free_");
 }
+
+namespace {
+
+// Makes the file `name` in `dir` as the name stands, holding its own name:
+// through \\?\, so that a trailing space or dot stays, and a name may be
+// longer than MAX_PATH allows a path.
+void MakeVerbatimFile(const std::filesystem::path& dir, const std::string& name) {
+  const std::wstring path = VerbatimPath(EntryPath(dir, name)).wstring();
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << name << ": error " << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, name.data(), static_cast<DWORD>(name.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, name.size());
+}
+
+}  // namespace
+
+// CTest runs this on tmpfs (NAMETIDY_SCRATCH_BASE): a Linux file system
+// takes every one of these names, where Windows would refuse some.
+TEST_F(PreviewTest, PromisesOnWindowsOnlyTheRenamesThatWindowsMakes) {
+  const std::map<std::string, std::string> kNames = {
+      // Devices, as the new name or as the old one.
+      {"aux-dsp.txt", "kept"},
+      {"COM1-dsp.txt", "kept"},
+      {"nul_bpm.txt", "kept"},
+      {"Prn-ego.log", "kept"},
+      {"conout$-dsp.txt", "kept"},
+      {"lpt0-ms.x", "kept"},
+      {"nul.x-dsp.y", "kept"},
+      {"Aux.tar-dsp.gz", "kept"},
+      {"com1 .x-dsp.mp3", "kept"},
+      {"COM\xc2\xb9-dsp.txt", "kept"},  // superscript one
+      // Names that Win32 reads as another entry's.
+      {"y-dsp.mp3 ", "kept"},
+      {"x-dsp.mp3.", "kept"},
+      {"z-dsp. .", "kept"},
+      // A new name of which nothing is left once Windows drops its
+      // trailing spaces and dots.
+      {"_", "kept"},
+      {"-dsp._", "kept"},
+      // Renamed to the name Windows stores, whose trailing spaces go.
+      {"free_", "rename"},
+      {"track_-dsp.mp3", "rename"},
+      {"com10-dsp.txt", "rename"},
+      {"console-dsp.txt", "rename"},
+      {"ok-dsp.txt", "rename"},
+  };
+  for (const auto& [name, kind] : kNames) MakeVerbatimFile(dir_, name);
+  MakeFile("a.b_");  // cleans to "a.b ", which lands as "a.b": taken by itself
+  MakeFile("a.b");
+  const auto promised = ExpectThePassToKeepThePromise({"a.b"});
+  auto expected = kNames;
+  expected["a.b_"] = "kept";
+  EXPECT_EQ(promised, expected);
+  const auto entries = Entries();
+  EXPECT_EQ(entries.at("free"), "free_");
+  EXPECT_EQ(entries.at("track .mp3"), "track_-dsp.mp3");
+}
+
+// CTest mounts an NTFS image through ntfs-3g (NAMETIDY_SCRATCH_BASE) and
+// makes in it, from Linux, names of up to 255 UTF-16 units (cmake/ntfs-image):
+// more bytes of UTF-8 than the pass holds (255) or the byte-string search
+// can yield (259).
+TEST_F(PreviewTest, NeverCallsANameTooLongForThePassClean) {
+  const std::filesystem::path long_names = ScratchBase() / "long-names";
+  if (!std::filesystem::exists(ScratchBase() / "nametidy-ntfs"))
+    GTEST_SKIP() << "needs the NTFS image that CTest mounts as root";
+  const auto song = [](int characters, const std::string& tail) {
+    std::string name;
+    for (int i = 0; i < characters; ++i) name += "\xe6\xad\x8c";  // a CJK character
+    return name + tail;
+  };
+  const std::string longest = song(240, "-dsp.mp3"), unsearchable = song(84, "-dsp.mp3"),
+                    too_long = song(83, "x-dsp.mp3"), fits = song(82, "-dsp.mp3");
+  ASSERT_EQ(longest.size(), 728u);
+  ASSERT_EQ(unsearchable.size(), 260u);
+  ASSERT_EQ(too_long.size(), 258u);
+  ASSERT_EQ(fits.size(), 254u);
+  ASSERT_EQ(EntriesIn(long_names).size(), 6u) << "made afresh for each run";
+  const ToolRun shown = RunTool(long_names, {.preview = true});
+  EXPECT_NE(shown.out.find("(too long for nametidy's search, which may end its pass here"),
+            std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("(longer than the 255 bytes that nametidy holds of a name)"),
+            std::string::npos);
+  const auto promised = ExpectThePassToKeepThePromise({}, {}, {}, long_names);
+  EXPECT_EQ(promised, (std::map<std::string, std::string>{{longest, "kept"},
+                                                          {unsearchable, "kept"},
+                                                          {too_long, "kept"},
+                                                          {fits, "rename"},
+                                                          {"a-dsp.txt", "rename"},
+                                                          {"z-dsp.txt", "rename"}}));
+}

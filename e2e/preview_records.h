@@ -84,12 +84,13 @@ class PreviewTest : public ToolTest {
       if (record.kind == "rename") {
         ++renamed;
         const std::string to = read(listed_after, record.to);
-        EXPECT_TRUE(before.contains(from));
         EXPECT_FALSE(after.contains(from));
-        EXPECT_TRUE(after.contains(to) && after.at(to) == from) << "the file, with its contents";
+        EXPECT_TRUE(before.contains(from) && after.contains(to) && after.at(to) == before.at(from))
+            << "the file, with its contents";
       } else if (record.kind == "kept") {
         ++kept;
-        EXPECT_TRUE(after.contains(from) && after.at(from) == from);
+        EXPECT_TRUE(before.contains(from) && after.contains(from) &&
+                    after.at(from) == before.at(from));
       } else {
         EXPECT_EQ(record.kind, "again");  // small directories list no entry twice
         continue;

@@ -32,3 +32,9 @@ std::string EntryName(const std::filesystem::path& path);
 
 // The whole of the file at `path`; empty if it cannot be read.
 std::string FileContents(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// `path` in the form that Win32 takes as it stands (\\?\ and the absolute
+// path): a name may then end in a space or a dot, and be of any length.
+std::filesystem::path VerbatimPath(const std::filesystem::path& path);
+#endif
