@@ -6,10 +6,11 @@
 // table by what it does.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cleaning.h"
@@ -23,14 +24,65 @@ enum class Tags {
   kAfterUnderscores,  // the strips after it
 };
 
+// How a copy writes its tags: each between `open` and `close` on a line
+// ("`-dsp`"), or as the words of a list ("qw(-dsp -ego"), or as the first
+// word of a roff line that sets it in bold (".BR \-dsp ,"). Only what
+// begins with '-' or '_' (roff: "\-" or "_") is read as a tag.
+struct Token {
+  enum class Kind { kQuoted, kWord, kRoffBold };
+  Kind kind;
+  std::string_view open = "", close = "";
+};
+constexpr Token Quoted(std::string_view open, std::string_view close) {
+  return {Token::Kind::kQuoted, open, close};
+}
+constexpr Token kWord{Token::Kind::kWord};
+constexpr Token kRoffBold{Token::Kind::kRoffBold};
+
+// The tags that `token` finds on `line`, as written.
+std::vector<std::string> TokensOf(std::string_view line, const Token& token) {
+  std::vector<std::string> found;
+  const auto keep = [&found](std::string_view word) {
+    if (word.size() > 1 && (word[0] == '-' || word[0] == '_' || word.starts_with("\\-")))
+      found.emplace_back(word);
+  };
+  switch (token.kind) {
+    case Token::Kind::kQuoted:
+      for (std::size_t at = line.find(token.open); at != std::string_view::npos;) {
+        const std::size_t begin = at + token.open.size();
+        const std::size_t end = line.find(token.close, begin);
+        if (end == std::string_view::npos) break;
+        keep(line.substr(begin, end - begin));
+        at = line.find(token.open, end + token.close.size());
+      }
+      break;
+    case Token::Kind::kWord:
+      for (std::size_t at = 0; at < line.size();) {
+        const std::size_t begin = line.find_first_not_of(" \t();", at);
+        if (begin == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find_first_of(" \t();", begin), line.size());
+        keep(line.substr(begin, end - begin));
+        at = end;
+      }
+      break;
+    case Token::Kind::kRoffBold:
+      for (const std::string_view macro : {".B ", ".BR "})
+        if (line.starts_with(macro)) {
+          const std::string_view rest = line.substr(macro.size());
+          keep(rest.substr(0, rest.find(' ')));
+        }
+      break;
+  }
+  return found;
+}
+
 // One copy of the tags: the lines of `file` from the first that holds
-// `from` to the next that holds `to`, and the tags in it, as the first
-// group of `token` finds them in each line.
+// `from` to the next that holds `to`, and the tags in it.
 struct TagCopy {
   const char* file;
   const char* from;  // null: from the first line
   const char* to;    // null: to the last line
-  const char* token;
+  Token token;
   Tags tags = Tags::kAll;
   bool reversed = false;       // the worst case for a benchmark: last step first
   bool case_variants = false;  // a tag in another case counts as the tag,
@@ -90,7 +142,6 @@ TEST_P(TagCopyTest, ListsTheTableInOrder) {
   const TagCopy& copy = GetParam();
   std::ifstream in(std::string(NAMETIDY_SOURCE_DIR "/") + copy.file);
   ASSERT_TRUE(in) << copy.file << ": cannot read it";
-  const std::regex token(copy.token);
   std::vector<Found> found;
   int number = 0, first_line = 0;
   bool inside = copy.from == nullptr;
@@ -99,9 +150,8 @@ TEST_P(TagCopyTest, ListsTheTableInOrder) {
     if (!inside && line.find(copy.from) == std::string::npos) continue;
     if (!inside) first_line = number;
     inside = true;
-    for (auto match = std::sregex_iterator(line.begin(), line.end(), token);
-         match != std::sregex_iterator(); ++match) {
-      std::string tag = Unescaped((*match)[1].str());
+    for (const std::string& written : TokensOf(line, copy.token)) {
+      std::string tag = Unescaped(written);
       if (copy.case_variants) {
         tag = Lower(tag);
         if (tag.size() == 1) continue;
@@ -135,17 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
     Copies, TagCopyTest,
     testing::Values(
         // The step table: `_bpm`, then `_` (one byte, no tag), then the rest.
-        TagCopy{"README.md", "| 1 | strip", "| 3–18 |", "`([-_][^`]+)`"},
-        TagCopy{"doc/nametidy.1.in", "The steps run once each", "before a dot.",
-                R"x(^\.BR? ((?:\\-|_)\S+))x"},
-        TagCopy{"fuzz/tags.dict", nullptr, nullptr, R"x(^"(.*)"$)x", Tags::kAll, false, true},
-        TagCopy{"bench/tidy.py", "def clean", "return name", R"x(b"([-_][^"]+)")x", Tags::kFirst},
-        TagCopy{"bench/tidy.py", "TAGS = [", "]", R"x(b"([^"]+)")x", Tags::kAfterUnderscores},
-        TagCopy{"bench/tidy.pl", "my $new = strip(", "$new =~ tr/_/ /", R"x('([-_][^']+)')x",
+        TagCopy{"README.md", "| 1 | strip", "| 3–18 |", Quoted("`", "`")},
+        TagCopy{"doc/nametidy.1.in", "The steps run once each", "before a dot.", kRoffBold},
+        TagCopy{"fuzz/tags.dict", nullptr, nullptr, Quoted("\"", "\""), Tags::kAll, false, true},
+        TagCopy{"bench/tidy.py", "def clean", "return name", Quoted("b\"", "\""), Tags::kFirst},
+        TagCopy{"bench/tidy.py", "TAGS = [", "]", Quoted("b\"", "\""), Tags::kAfterUnderscores},
+        TagCopy{"bench/tidy.pl", "my $new = strip(", "$new =~ tr/_/ /", Quoted("'", "'"),
                 Tags::kFirst},
-        TagCopy{"bench/tidy.pl", "my @tags = qw(", ");", R"x(([-_][0-9A-Za-z-]+))x",
-                Tags::kAfterUnderscores},
+        TagCopy{"bench/tidy.pl", "my @tags = qw(", ");", kWord, Tags::kAfterUnderscores},
         TagCopy{"bench/clean_name_bench.cc", "std::string stacked", "stacked += \".mp3\"",
-                R"x("([-_][^"]+)")x", Tags::kAfterUnderscores, true}));
+                Quoted("\"", "\""), Tags::kAfterUnderscores, true}));
 
 }  // namespace

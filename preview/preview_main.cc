@@ -28,6 +28,8 @@ constexpr const char* kHelp =
     "  old -> new (further if listed again)  and cleaned again to further,\n"
     "                                       should the directory list it anew\n"
     "  kept: old (new exists)               the cleaned name is taken\n"
+    "  kept: old (why)                      or, on Windows, its name rules\n"
+    "                                       refuse the rename\n"
     "\n"
     "then how many would be renamed, kept, or are already clean. It predicts\n"
     "one visit per entry, counting a name taken or freed by an earlier rename,\n"
