@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "arguments.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "quoting.h"
+#include "version_text.h"
 
 namespace {
 
@@ -28,13 +31,27 @@ int Print(std::FILE* stream, std::string_view text) {
   return std::fflush(stream) == 0 && written ? 0 : 2;
 }
 
+// Writes the answer to --help or --version; where it cannot go out, says
+// so on standard error (which may fail too: the status tells) and gives 2.
+int Answer(std::string_view text) {
+  errno = 0;
+  if (Print(stdout, text) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  Print(stderr, std::string("nametidy: write error: ") + std::strerror(error) + "\n");
+  return 2;
+}
+
 }  // namespace
 
 int AnswerArguments(std::span<const char* const> arguments) noexcept {
   const std::string_view first = arguments[0];
-  if (arguments.size() == 1 && first == "--help") return Print(stdout, kUsage);
-  if (arguments.size() == 1 && first == "--version")
-    return Print(stdout, "nametidy " NAMETIDY_VERSION "\n");
+  try {
+    if (arguments.size() == 1 && first == "--help") return Answer(kUsage);
+    if (arguments.size() == 1 && first == "--version")
+      return Answer(VersionText("nametidy", NAMETIDY_VERSION));
+  } catch (...) {
+    return 2;  // out of memory for the text
+  }
   // The argument named is the first that is not an option understood alone,
   // or the second where the first is one.
   const bool known = first == "--help" || first == "--version";

@@ -86,6 +86,14 @@ TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
             (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"a-dsp.mp3", "a-dsp.mp3"}, {"b.mp3", "b-dsp.mp3"}}));
 }
 
+TEST_F(ToolTest, SaysWhereItsAnswerCannotBeWritten) {
+  for (const char* argument : {"--help", "--version"}) {
+    const ToolRun run = RunTool(dir_, {.streams = Streams::kOutputFull, .arguments = {argument}});
+    EXPECT_EQ(run.exit_status, 2) << argument;
+    EXPECT_EQ(run.err, "nametidy: write error: No space left on device\n") << argument;
+  }
+}
+
 TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
   for (const char* name : {"clean.mp3", "Artist - Title.flac", "x-dsp-1.mp3", "..x"})
     MakeFile(name);

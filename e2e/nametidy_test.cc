@@ -110,7 +110,10 @@ TEST_F(ToolTest, AnswersHelpAndVersionAndRenamesNothing) {
   EXPECT_EQ(help.err, "");
   const ToolRun version = RunTool(dir_, {.arguments = {"--version"}});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out, "nametidy " NAMETIDY_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("nametidy " NAMETIDY_VERSION "\n")) << version.out;
+  EXPECT_NE(version.out.find("\nCopyright (C) 2026 The nametidy authors\nLicense MIT "),
+            std::string::npos)
+      << version.out;
   EXPECT_EQ(Entries(), (EntryMap{{"x-dsp.mp3", "x-dsp.mp3"}}));
 }
 

@@ -83,4 +83,27 @@ TEST_F(PreviewTest, SaysSoWhereEveryRenameWouldFail) {
             "fail\n");
 }
 
+TEST_F(PreviewTest, SaysWhichRenamesHideAnEntryOrRenameAHiddenOne) {
+  for (const char* name : {"-dsp.mp3", ".bash_history", ".python_history", "plain_name"})
+    MakeFile(name);
+  const ToolRun shown = RunTool(dir_, {.preview = true});
+  std::vector<std::string> lines = Lines(shown.out);
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string summary = lines.back();
+  lines.pop_back();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "-dsp.mp3 -> .mp3 (becomes hidden)",
+                       ".bash_history -> '.bash history' (hidden entry)",
+                       ".python_history -> '.python history' (hidden entry)",
+                       "plain_name -> 'plain name'",
+                   }));
+  EXPECT_EQ(summary,
+            "4 would be renamed, 0 kept, 0 already clean; 1 becomes hidden, 2 hidden entries "
+            "renamed");
+  // A script sees the dot itself: the records stay as they are.
+  const auto records = Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
+  EXPECT_EQ(records.size(), 4u);
+}
+
 }  // namespace

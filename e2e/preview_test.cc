@@ -76,26 +76,87 @@ TEST_F(PreviewTest, PreviewsTheDirectoryItIsGiven) {
   EXPECT_TRUE(fs::exists(dir_ / "x-dsp.mp3"));
 }
 
-TEST_F(PreviewTest, ChecksWhetherTheDirectoryIsTidy) {
+TEST_F(PreviewTest, ChecksWhetherAPassHasWorkToDo) {
   MakeFile("clean.mp3");
   const ToolRun tidy = RunTool(dir_, {.preview = true, .arguments = {"--check"}});
   EXPECT_EQ(tidy.exit_status, 0);
   EXPECT_EQ(tidy.out, "0 would be renamed, 0 kept, 1 already clean\n");
-  MakeFile("clean-dsp.mp3");  // would be kept: not tidy either
-  const ToolRun untidy = RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}});
-  EXPECT_EQ(untidy.exit_status, 1);
-  EXPECT_EQ(untidy.out, "");
-  EXPECT_EQ(untidy.err, "");
+  // Kept entries are listed, but no pass can change them: no work.
+  MakeFile("clean-dsp.mp3");
+  const ToolRun kept = RunTool(dir_, {.preview = true, .arguments = {"--check"}});
+  EXPECT_EQ(kept.exit_status, 0);
+  EXPECT_EQ(kept.out,
+            "kept: clean-dsp.mp3 (clean.mp3 exists)\n"
+            "0 would be renamed, 1 kept, 1 already clean\n");
+  MakeFile("other_one.mp3");
+  const ToolRun work = RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}});
+  EXPECT_EQ(work.exit_status, 1);
+  EXPECT_EQ(work.out, "");
+  EXPECT_EQ(work.err, "");
+}
+
+TEST_F(PreviewTest, ListsSeveralDirectoriesEachUnderItsName) {
+  MakeDir("tidy");
+  MakeDir("untidy");
+  MakeFile("tidy/clean.mp3");
+  MakeFile("untidy/a_b.mp3");
+  // Each name is found from the starting directory, whatever came before.
+  const ToolRun shown = RunTool(dir_, {.preview = true, .arguments = {"tidy", "untidy"}});
+  EXPECT_EQ(shown.exit_status, 0);
+  EXPECT_EQ(shown.out,
+            "tidy:\n0 would be renamed, 0 kept, 1 already clean\n"
+            "\nuntidy:\na_b.mp3 -> 'a b.mp3'\n1 would be renamed, 0 kept, 0 already clean\n");
+  EXPECT_EQ(
+      RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet", "tidy"}}).exit_status, 0);
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet", "tidy", "untidy"}})
+                .exit_status,
+            1);
+  const ToolRun records =
+      RunTool(dir_, {.preview = true, .arguments = {"--null", "tidy", "untidy"}});
+  using namespace std::string_literals;
+  EXPECT_EQ(records.out, "dir\0tidy\0\0dir\0untidy\0\0rename\0a_b.mp3\0a b.mp3\0"s);
+  // One that cannot be read is said so, the others are listed, and the
+  // status is 2.
+  const ToolRun missing = RunTool(dir_, {.preview = true, .arguments = {"gone", "untidy"}});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_TRUE(missing.err.starts_with("nametidy-preview: cannot open gone: ")) << missing.err;
+  EXPECT_NE(missing.out.find("untidy:\na_b.mp3 -> 'a b.mp3'\n"), std::string::npos);
+}
+
+TEST_F(PreviewTest, NamesWhatHoldsTheNameOfAKeptEntry) {
+  // song-ego.mp3 is listed first here only where the directory says so;
+  // the reason follows whichever order it lists them in.
+  MakeFile("song-ego.mp3");
+  MakeFile("song-dsp.mp3");
+  const ToolRun shown = RunTool(dir_, {.preview = true});
+  const std::vector<std::string> lines = Lines(shown.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const bool ego_first = lines[0].starts_with("song-ego.mp3");
+  EXPECT_EQ(lines[1], ego_first ? "kept: song-dsp.mp3 (song-ego.mp3 takes song.mp3 first)"
+                                : "kept: song-ego.mp3 (song-dsp.mp3 takes song.mp3 first)");
+}
+
+TEST_F(PreviewTest, HighlightsWhatChangesWhenAskedTo) {
+  MakeFile("a_b-dsp.mp3");
+  const ToolRun always = RunTool(dir_, {.preview = true, .arguments = {"--color=always"}});
+  EXPECT_EQ(Lines(always.out)[0], "a\x1b[1;31m_\x1b[0mb\x1b[1;31m-dsp\x1b[0m.mp3 -> 'a b.mp3'");
+  for (const char* never : {"--color=never", "--color=auto"})
+    EXPECT_EQ(Lines(RunTool(dir_, {.preview = true, .arguments = {never}}).out)[0],
+              "a_b-dsp.mp3 -> 'a b.mp3'");
+  const ToolRun records =
+      RunTool(dir_, {.preview = true, .arguments = {"--null", "--color=always"}});
+  EXPECT_EQ(records.out.find('\x1b'), std::string::npos);
 }
 
 TEST_F(PreviewTest, AnswersHelpAndVersion) {
   const ToolRun help = RunTool(dir_, {.preview = true, .arguments = {"--help"}});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: nametidy-preview"));
-  EXPECT_NE(help.out.find("holds every name of the directory in memory"), std::string::npos);
+  EXPECT_NE(help.out.find("holds every name of a directory in memory"), std::string::npos);
   const ToolRun version = RunTool(dir_, {.preview = true, .arguments = {"--version"}});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out, "nametidy-preview " NAMETIDY_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("nametidy-preview " NAMETIDY_VERSION "\n"));
+  EXPECT_NE(version.out.find("\nLicense MIT "), std::string::npos);
 }
 
 TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
@@ -106,7 +167,8 @@ TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
   } kCases[] = {
       {{"-n"}, "nametidy-preview: unknown option -n (try --help)\n"},
       {{"--help", "extra"}, "nametidy-preview: unexpected argument extra (--help takes none)\n"},
-      {{"a", "b"}, "nametidy-preview: unexpected argument b: one directory at most\n"},
+      {{"--color=sometimes"},
+       "nametidy-preview: invalid argument sometimes for --color (auto, always or never)\n"},
       {{"no such dir"}, "nametidy-preview: cannot open 'no such dir': "},
   };
   for (const auto& c : kCases) {

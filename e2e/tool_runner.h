@@ -13,6 +13,7 @@ enum class Streams {
   kCaptured,  // to files, read back into ToolRun
   kClosed,    // both closed before the program starts (POSIX only)
   kFull,      // both on /dev/full (POSIX only)
+  kOutputFull,  // standard output on /dev/full, error captured (POSIX only)
 };
 
 // How to run the program; `streams`, `remove_dir`, `as_nobody` and

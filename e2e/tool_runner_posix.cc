@@ -67,6 +67,10 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
         Redirect(STDOUT_FILENO, "/dev/full");
         Redirect(STDERR_FILENO, "/dev/full");
         break;
+      case Streams::kOutputFull:
+        Redirect(STDOUT_FILENO, "/dev/full");
+        Redirect(STDERR_FILENO, err.c_str());
+        break;
     }
     if (options.as_nobody) {
       const passwd* nobody = getpwnam("nobody");
@@ -80,10 +84,9 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     run.exit_status = WEXITSTATUS(status);
-  if (options.streams == Streams::kCaptured) {
-    run.out = FileContents(out);
+  if (options.streams == Streams::kCaptured) run.out = FileContents(out);
+  if (options.streams == Streams::kCaptured || options.streams == Streams::kOutputFull)
     run.err = FileContents(err);
-  }
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;

@@ -37,16 +37,49 @@ void NameTable::Replace(std::size_t i, std::string_view shorter) {
 
 namespace {
 
-// The entries of a NameTable that bear a name at this point of the pass,
-// as an open-addressing hash set of their indices: 4 bytes a slot, no copy
-// of any name. A removed index leaves a marker, so that probing goes on
-// past it; an insert takes the first marker it meets.
+// `name` cleaned, into `cleaned`.
+std::string_view Cleaned(std::string_view name, NameString& cleaned) {
+  AssignName(cleaned, name);
+  CleanName(cleaned);
+  return ViewName(cleaned);
+}
+
+// The names that the entries of a NameTable bear at this point of the
+// pass. A renamed entry keeps its listed name in the table, and its new
+// name is worked out again where it is needed (cleaned and, where the
+// platform has a rule, as stored): one bit an entry, and the names before
+// the pass stay at hand for the lines that name them.
+class PassNames {
+ public:
+  PassNames(const NameTable& names, const NameRules& rules)
+      : names_(names), rules_(rules), renamed_(names.size()) {}
+
+  // The name that entry `i` bears, in `buffer` if it was renamed.
+  std::string_view Current(std::uint32_t i, NameString& buffer) const {
+    if (!renamed_[i]) return names_[i];
+    const std::string_view cleaned = Cleaned(names_[i], buffer);
+    return rules_.rename ? rules_.rename(names_[i], cleaned).stored : cleaned;
+  }
+  bool Renamed(std::uint32_t i) const { return renamed_[i]; }
+  void MarkRenamed(std::uint32_t i) { renamed_[i] = true; }
+  const NameTable& table() const { return names_; }
+
+ private:
+  const NameTable& names_;
+  const NameRules& rules_;
+  std::vector<bool> renamed_;
+};
+
+// The entries that bear a name at this point of the pass, as an
+// open-addressing hash set of their indices: 4 bytes a slot, no copy of any
+// name. A removed index leaves a marker, so that probing goes on past it;
+// an insert takes the first marker it meets.
 class NameSet {
  public:
-  NameSet(const NameTable& names, const NameRules& rules)
+  NameSet(const PassNames& names, const NameRules& rules)
       : names_(names), fold_(rules.fold), same_(rules.same) {
     std::size_t capacity = 16;
-    while (capacity < 2 * names.size() + 2) capacity *= 2;
+    while (capacity < 2 * names.table().size() + 2) capacity *= 2;
     slots_.assign(capacity, kEmpty);
   }
 
@@ -55,11 +88,13 @@ class NameSet {
     std::string folded;
     const std::string_view key = Key(name, folded);
     std::string held_folded;
+    NameString buffer;
     for (std::size_t slot = Hash(key);; slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t held = slots_[slot];
       if (held == kEmpty) return kNone;
-      if (held != kRemoved && Key(names_[held], held_folded) == key &&
-          (same_ == nullptr || same_(names_[held], name)))
+      if (held == kRemoved) continue;
+      const std::string_view held_name = names_.Current(held, buffer);
+      if (Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name)))
         return held;
     }
   }
@@ -67,7 +102,8 @@ class NameSet {
   // Adds entry `i` under the name it bears now.
   void Insert(std::uint32_t i) {
     std::string folded;
-    std::size_t slot = Hash(Key(names_[i], folded));
+    NameString buffer;
+    std::size_t slot = Hash(Key(names_.Current(i, buffer), folded));
     while (slots_[slot] != kEmpty && slots_[slot] != kRemoved)
       slot = (slot + 1) & (slots_.size() - 1);
     slots_[slot] = i;
@@ -76,7 +112,8 @@ class NameSet {
   // Removes entry `i`, found under the name it bears now.
   void Erase(std::uint32_t i) {
     std::string folded;
-    for (std::size_t slot = Hash(Key(names_[i], folded));;
+    NameString buffer;
+    for (std::size_t slot = Hash(Key(names_.Current(i, buffer), folded));;
          slot = (slot + 1) & (slots_.size() - 1)) {
       if (slots_[slot] == kEmpty) return;
       if (slots_[slot] == i) {
@@ -103,37 +140,32 @@ class NameSet {
     return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
   }
 
-  const NameTable& names_;
+  const PassNames& names_;
   NameFold fold_;
   NameSame same_;
   std::vector<std::uint32_t> slots_;
 };
 
-// `name` cleaned, into `cleaned`.
-std::string_view Cleaned(std::string_view name, NameString& cleaned) {
-  AssignName(cleaned, name);
-  CleanName(cleaned);
-  return ViewName(cleaned);
-}
-
 }  // namespace
 
 void PreviewPass(NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit) {
-  NameSet present(names, rules);
+  PassNames pass(names, rules);
+  NameSet present(pass, rules);
   // A name longer than the pass holds is no name that a rename can ask for.
   for (std::uint32_t i = 0; i < names.size(); ++i)
     if (names.LongName(i).empty()) present.Insert(i);
-  NameString old_copy, cleaned, further;
+  NameString cleaned, further, holder_name;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
-    AssignName(old_copy, names[i]);
-    const std::string_view old_name = ViewName(old_copy);
+    const std::string_view old_name = names[i];
     if (old_name == "." || old_name == "..") continue;
     PreviewLine line{PreviewLine::Outcome::kClean,
                      PreviewLine::Kept::kTaken,
                      {},
                      old_name,
                      Cleaned(old_name, cleaned),
+                     {},
+                     {},
                      {}};
     if (const std::string_view whole = names.LongName(i); !whole.empty()) {
       // The pass holds the first 255 bytes of the name, which name no entry
@@ -150,13 +182,16 @@ void PreviewPass(NameTable& names, const NameRules& rules,
         line.refused = verdict.refused;
         line.new_name = verdict.stored;
       }
-      const std::uint32_t holder = line.refused ? NameSet::kNone : present.Find(line.new_name);
       // On a directory that folds case, a name that differs from the entry's
       // own only in case would be the entry itself; the cleaning never makes
       // such a name, since it changes lengths and underscores, not case.
+      const std::uint32_t holder = line.refused ? NameSet::kNone : present.Find(line.new_name);
       if (line.refused) {
         line.kept = PreviewLine::Kept::kRefused;
-      } else if (holder == NameSet::kNone) {
+      } else if (holder != NameSet::kNone) {
+        line.holder_name = pass.Current(holder, holder_name);
+        if (pass.Renamed(holder)) line.holder_old_name = names[holder];
+      } else {
         line.outcome = PreviewLine::Outcome::kRenamed;
         std::string_view again = Cleaned(line.new_name, further);
         if (again != line.new_name && rules.rename) {
@@ -165,7 +200,7 @@ void PreviewPass(NameTable& names, const NameRules& rules,
         }
         if (again != line.new_name) line.further_name = again;
         present.Erase(i);
-        names.Replace(i, line.new_name);
+        pass.MarkRenamed(i);
         present.Insert(i);
       }
     }
@@ -191,7 +226,11 @@ std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_n
 std::string KeptReason(const PreviewLine& line) {
   using Kept = PreviewLine::Kept;
   switch (line.kept) {
-    case Kept::kTaken: return ShellQuote(line.new_name) + " exists";
+    case Kept::kTaken:
+      if (!line.holder_old_name.empty())
+        return ShellQuote(line.holder_old_name) + " takes " + ShellQuote(line.holder_name) +
+               " first";
+      return ShellQuote(line.holder_name.empty() ? line.new_name : line.holder_name) + " exists";
     case Kept::kTooLong: return "longer than the 255 bytes that nametidy holds of a name";
     case Kept::kUnsearchable:
       return "too long for nametidy's search, which may end its pass here: the entries listed "

@@ -69,6 +69,9 @@ struct NameRules {
   NameSame same = nullptr;
   // Null: every rename is tried as asked, onto the cleaned name.
   RenameRule rename = nullptr;
+  // Whether a name that begins with a dot is hidden (POSIX; on Windows,
+  // hidden is an attribute).
+  bool dot_hides = false;
 };
 
 // What the pass would do to one entry.
@@ -86,6 +89,11 @@ struct PreviewLine {
   RenameFault refused;
   std::string_view old_name;
   std::string_view new_name;  // the name it would bear: cleaned, as stored
+  // Kept as taken: the name of the entry that bears the new name, as that
+  // entry bears it (its case may differ), and, where it took that name by a
+  // rename earlier in the pass, its name before.
+  std::string_view holder_name;
+  std::string_view holder_old_name;
   // Renamed only: the name a second visit would give the entry if the
   // search listed it again under its new name, or empty where the new name
   // is already clean.
@@ -99,7 +107,6 @@ struct PreviewLine {
 // pass, if the platform refuses the rename, or if an entry bears the name
 // it would store at that moment, counting the renames before it; and
 // renamed if not. "." and ".." count as entries that bear their names.
-// Renamed entries take their new names in `names`.
 void PreviewPass(NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit);
 

@@ -10,51 +10,62 @@
 #include <string_view>
 #include <vector>
 
+#include "listing.h"
 #include "preview.h"
 #include "preview_platform.h"
 #include "quoting.h"
+#include "version_text.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: nametidy-preview [--null] [--check] [--quiet] [DIR]\n"
+    "Usage: nametidy-preview [--null] [--check] [--quiet] [--color=WHEN] [DIR...]\n"
     "       nametidy-preview --help | --version\n"
     "\n"
-    "Shows what nametidy would do in DIR (the working directory if none is\n"
-    "given), renaming nothing. In the order the directory lists them, it\n"
+    "Shows what nametidy would do in each DIR (the working directory if none\n"
+    "is given), renaming nothing. In the order the directory lists them, it\n"
     "prints one line for each entry that nametidy would rename or keep:\n"
     "\n"
     "  old -> new                           the entry would be renamed\n"
     "  old -> new (further if listed again)  and cleaned again to further,\n"
     "                                       should the directory list it anew\n"
+    "  old -> .new (becomes hidden)         the new name begins with a dot\n"
+    "  .old -> .new (hidden entry)          a hidden entry would be renamed\n"
     "  kept: old (new exists)               the cleaned name is taken\n"
+    "  kept: old (a takes new first)        by an earlier rename of the pass\n"
     "  kept: old (why)                      or, on Windows, its name rules\n"
     "                                       refuse the rename\n"
     "\n"
     "then how many would be renamed, kept, or are already clean. It predicts\n"
     "one visit per entry, counting a name taken or freed by an earlier rename,\n"
     "and takes names to be one where the directory does (some ignore case).\n"
+    "Given several directories, it heads the listing of each with its name.\n"
     "\n"
-    "Names are quoted as a shell reads them; on a terminal, the parts that\n"
-    "nametidy would remove are highlighted, unless NO_COLOR is set and not\n"
-    "empty.\n"
+    "Names are quoted as a shell reads them.\n"
     "\n"
     "  --null    for scripts: one record of three NUL-terminated fields for\n"
     "            each entry that would be renamed or kept: rename or kept, the\n"
     "            old name, the new name; after a rename whose new name would\n"
-    "            clean further, a record: again, the new name, the further one.\n"
-    "            Raw bytes, no quoting, no summary.\n"
-    "  --check   exit 1 unless the directory is tidy (nothing would be renamed\n"
-    "            or kept)\n"
+    "            clean further, a record: again, the new name, the further one;\n"
+    "            given several directories, before each: dir, its name, and an\n"
+    "            empty field. Raw bytes, no quoting, no summary, no colour.\n"
+    "  --check   exit 1 if nametidy would rename at least one entry (of any\n"
+    "            DIR), as make -q asks whether there is work; kept entries do\n"
+    "            not count, renames that would fail do\n"
     "  --quiet   print no listing\n"
+    "  --color=WHEN  highlight what nametidy would change (the removed tags,\n"
+    "            the underscores that become spaces): auto (the default: on a\n"
+    "            terminal, unless TERM is dumb or NO_COLOR is set and not\n"
+    "            empty), always or never\n"
     "\n"
-    "Exit status: 0 fine, 1 not tidy (with --check), 2 an error.\n"
-    "Unlike nametidy, it holds every name of the directory in memory.\n";
+    "Exit status: 0 fine, 1 work to do (with --check), 2 an error.\n"
+    "Unlike nametidy, it holds every name of a directory in memory.\n";
 
 // What the command line asks for.
 struct Request {
   bool null = false, check = false, quiet = false, help = false, version = false;
-  const char* dir = nullptr;
+  ColourWhen colour = ColourWhen::kAuto;
+  std::vector<const char*> dirs;  // none: the working directory
 };
 
 // What ends the program with one line on standard error and status 2,
@@ -85,12 +96,19 @@ Request ParseArguments(int argc, char** argv) {
         request.help = true;
       else if (argument == "--version")
         request.version = true;
+      else if (argument == "--color=auto" || argument == "--color")
+        request.colour = ColourWhen::kAuto;
+      else if (argument == "--color=always")
+        request.colour = ColourWhen::kAlways;
+      else if (argument == "--color=never")
+        request.colour = ColourWhen::kNever;
+      else if (argument.starts_with("--color="))
+        Fail("invalid argument " + ShellQuote(argument.substr(8)) +
+             " for --color (auto, always or never)");
       else
         Fail("unknown option " + ShellQuote(argument) + " (try --help)");
-    } else if (request.dir != nullptr) {
-      Fail("unexpected argument " + ShellQuote(argument) + ": one directory at most");
     } else {
-      request.dir = argv[i];
+      request.dirs.push_back(argv[i]);
     }
   }
   // --help and --version stand alone: name the first argument beside them.
@@ -114,6 +132,12 @@ bool printed = true;
 // Writes `text` to standard output.
 void Print(std::string_view text) { printed = WriteText(stdout, text) && printed; }
 
+// Says on standard error why the program cannot go on (or, among several
+// directories, why one was passed over).
+void Report(const std::string& message) {
+  WriteText(stderr, "nametidy-preview: " + message + "\n");
+}
+
 // The names of the working directory's entries, "." and ".." among them,
 // in the order the search yields them.
 NameTable ReadDirectory(const std::string& shown_dir) {
@@ -121,6 +145,29 @@ NameTable ReadDirectory(const std::string& shown_dir) {
   if (const std::int32_t error = ListDirectory(names))
     Fail("cannot read " + shown_dir + ": " + DescribeError(error));
   return names;
+}
+
+// Lists what the pass would do in `dir` (the working directory if null),
+// which becomes the working directory. Returns how many entries the pass
+// would rename.
+std::size_t PreviewDirectory(const char* dir, const Request& request, const ListingStyle& style) {
+  const std::string shown_dir = dir ? ShellQuote(dir) : std::string("the working directory");
+  if (dir != nullptr)
+    if (const std::int32_t error = EnterDirectory(dir))
+      Fail("cannot open " + shown_dir + ": " + DescribeError(error));
+  NameTable names = ReadDirectory(shown_dir);
+  const bool folds_case = DirectoryFoldsCase(names);
+  const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
+                        kPlatformRenameRule, style.dot_hides};
+  ListingCounts counts;
+  PreviewPass(names, rules, [&](const PreviewLine& entry) {
+    CountLine(entry, style.dot_hides, counts);
+    if (!request.quiet) Print(FormatLine(entry, style));
+  });
+  if (!request.quiet && !request.null) Print(FormatSummary(counts));
+  if (counts.renamed > 0 && !DirectoryWritable())
+    Report(shown_dir + " is not writable: every rename listed would fail");
+  return counts.renamed;
 }
 
 // The whole program but for the reporting of a Failure.
@@ -132,78 +179,37 @@ int Preview(int argc, char** argv) {
     return 0;
   }
   if (request.version) {
-    Print("nametidy-preview " NAMETIDY_VERSION "\n");
+    Print(VersionText("nametidy-preview", NAMETIDY_VERSION));
     if (std::fflush(stdout) != 0 || !printed) Fail("cannot write the version");
     return 0;
   }
 
-  const std::string shown_dir =
-      request.dir ? ShellQuote(request.dir) : std::string("the working directory");
-  if (request.dir != nullptr)
-    if (const std::int32_t error = EnterDirectory(request.dir))
-      Fail("cannot open " + shown_dir + ": " + DescribeError(error));
-
-  NameTable names = ReadDirectory(shown_dir);
   ListingOutput output;
-  const char* no_color = std::getenv("NO_COLOR");
-  const bool colour =
-      output.can_colour() && !request.null && (no_color == nullptr || *no_color == '\0');
-  const bool listing = !request.quiet;
-
-  const bool folds_case = DirectoryFoldsCase(names);
-  std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
-  std::string line;
-  const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule};
-  PreviewPass(names, rules, [&](const PreviewLine& entry) {
-    using Outcome = PreviewLine::Outcome;
-    switch (entry.outcome) {
-      case Outcome::kClean: ++clean; return;
-      case Outcome::kRenamed:
-        ++renamed;
-        if (!entry.further_name.empty()) ++further;
-        break;
-      case Outcome::kKept: ++kept; break;
+  const ListingStyle style{request.null,
+                           UseColour(request.colour, output.can_colour(), std::getenv("TERM"),
+                                     std::getenv("NO_COLOR"), request.null),
+                           kDotHides};
+  std::vector<const char*> dirs = request.dirs;
+  if (dirs.empty()) dirs.push_back(nullptr);
+  // Each directory given is found from where the program started.
+  const WorkingDirectory start;
+  bool failed = false;
+  std::size_t renamed = 0;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    if (dirs.size() > 1 && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
+    try {
+      renamed += PreviewDirectory(dirs[i], request, style);
+    } catch (const Failure& failure) {
+      if (dirs.size() == 1) throw;
+      Report(failure.message);  // as ls does: the others are still listed
+      failed = true;
     }
-    if (!listing) return;
-    line.clear();
-    const bool renames = entry.outcome == Outcome::kRenamed;
-    if (request.null) {
-      for (const std::string_view field :
-           {renames ? std::string_view("rename") : "kept", entry.old_name, entry.new_name})
-        line.append(field).push_back('\0');
-      if (!entry.further_name.empty())
-        for (const std::string_view field :
-             {std::string_view("again"), entry.new_name, entry.further_name})
-          line.append(field).push_back('\0');
-    } else {
-      const std::string old_shown =
-          ShellQuote(entry.old_name,
-                     colour ? RemovedBytes(entry.old_name, entry.new_name) : std::vector<bool>{});
-      if (renames) {
-        line = old_shown + " -> " + ShellQuote(entry.new_name);
-        if (!entry.further_name.empty())
-          line += " (" + ShellQuote(entry.further_name) + " if listed again)";
-      } else {
-        line = "kept: " + old_shown + " (" + KeptReason(entry) + ")";
-      }
-      line += '\n';
-    }
-    Print(line);
-  });
-
-  if (listing && !request.null) {
-    line = std::to_string(renamed) + " would be renamed, " + std::to_string(kept) + " kept, " +
-           std::to_string(clean) + " already clean";
-    if (further > 0) line += "; " + std::to_string(further) + " may clean further if listed again";
-    Print(line + "\n");
+    if (i + 1 < dirs.size() && !start.Return()) Fail("cannot return to the starting directory");
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !printed)
     Fail(std::string("cannot write the listing: ") + std::strerror(errno));
-  if (renamed > 0 && !DirectoryWritable())
-    WriteText(stderr, "nametidy-preview: " + shown_dir +
-                          " is not writable: every rename listed would fail\n");
-  return request.check && renamed + kept > 0 ? 1 : 0;
+  if (failed) return 2;
+  return request.check && renamed > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -212,9 +218,9 @@ int main(int argc, char** argv) {
   try {
     return Preview(argc, argv);
   } catch (const Failure& failure) {
-    WriteText(stderr, "nametidy-preview: " + failure.message + "\n");
+    Report(failure.message);
   } catch (const std::bad_alloc&) {
-    WriteText(stderr, "nametidy-preview: out of memory\n");
+    Report("out of memory");
   }
   return 2;
 }

@@ -19,6 +19,25 @@ std::int32_t ListDirectory(NameTable& names);
 // null where every rename is tried as asked.
 extern const RenameRule kPlatformRenameRule;
 
+// Whether a name that begins with a dot is hidden: on POSIX; on Windows,
+// hidden is an attribute.
+extern const bool kDotHides;
+
+// The working directory when this was made, to come back to.
+class WorkingDirectory {
+ public:
+  WorkingDirectory();
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+  // Makes it the working directory again: false if that fails.
+  bool Return() const;
+
+ private:
+  int fd_ = -1;        // POSIX: a descriptor of it
+  std::wstring path_;  // Windows: its path
+};
+
 // Makes `dir` the working directory: 0, or the error number.
 std::int32_t EnterDirectory(const char* dir);
 

@@ -21,6 +21,14 @@ std::int32_t ListDirectory(NameTable& names) {
   return status == kNoMoreEntries ? 0 : status;
 }
 
+const bool kDotHides = true;
+
+WorkingDirectory::WorkingDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+WorkingDirectory::~WorkingDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
+
 // Every name a directory lists is one of its entries, and a rename is
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;

@@ -56,6 +56,17 @@ RenameVerdict WindowsRename(std::string_view old_name, std::string_view cleaned)
 }  // namespace
 
 const RenameRule kPlatformRenameRule = WindowsRename;
+const bool kDotHides = false;
+
+WorkingDirectory::WorkingDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  path_.resize(length);
+  path_.resize(GetCurrentDirectoryW(length, path_.data()));
+}
+WorkingDirectory::~WorkingDirectory() = default;
+bool WorkingDirectory::Return() const {
+  return !path_.empty() && SetCurrentDirectoryW(path_.c_str());
+}
 
 // The names come from the wide calls, whole, and are turned into what the
 // pass's byte-string calls would yield: a name too long for those is then

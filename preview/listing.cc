@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "listing.h"
+
+#include <string>
+
+#include "quoting.h"
+
+namespace {
+
+// Whether a rename gives a name that begins with a dot to an entry whose
+// name did not, or renames an entry whose name already did. (The cleaning
+// keeps a leading dot: a tag never begins with one.)
+bool BecomesHidden(const PreviewLine& line) {
+  return !line.old_name.starts_with('.') && line.new_name.starts_with('.');
+}
+bool RenamesHidden(const PreviewLine& line) { return line.old_name.starts_with('.'); }
+
+void AppendField(std::string& out, std::string_view field) { out.append(field).push_back('\0'); }
+
+}  // namespace
+
+void CountLine(const PreviewLine& line, bool dot_hides, ListingCounts& counts) {
+  switch (line.outcome) {
+    case PreviewLine::Outcome::kClean: ++counts.clean; return;
+    case PreviewLine::Outcome::kKept: ++counts.kept; return;
+    case PreviewLine::Outcome::kRenamed: break;
+  }
+  ++counts.renamed;
+  if (!line.further_name.empty()) ++counts.further;
+  if (dot_hides && BecomesHidden(line)) ++counts.become_hidden;
+  if (dot_hides && RenamesHidden(line)) ++counts.hidden_renamed;
+}
+
+std::string FormatLine(const PreviewLine& line, const ListingStyle& style) {
+  using Outcome = PreviewLine::Outcome;
+  if (line.outcome == Outcome::kClean) return {};
+  const bool renames = line.outcome == Outcome::kRenamed;
+  std::string out;
+  if (style.null) {
+    AppendField(out, renames ? "rename" : "kept");
+    AppendField(out, line.old_name);
+    AppendField(out, line.new_name);
+    if (!line.further_name.empty()) {
+      AppendField(out, "again");
+      AppendField(out, line.new_name);
+      AppendField(out, line.further_name);
+    }
+    return out;
+  }
+  if (!renames) return "kept: " + ShellQuote(line.old_name) + " (" + KeptReason(line) + ")\n";
+  out = ShellQuote(line.old_name, style.colour ? ChangedBytes(line.old_name, line.new_name)
+                                               : std::vector<bool>{}) +
+        " -> " + ShellQuote(line.new_name);
+  if (!line.further_name.empty()) out += " (" + ShellQuote(line.further_name) + " if listed again)";
+  if (style.dot_hides && BecomesHidden(line)) out += " (becomes hidden)";
+  if (style.dot_hides && RenamesHidden(line)) out += " (hidden entry)";
+  return out + "\n";
+}
+
+std::string FormatSummary(const ListingCounts& counts) {
+  std::string out = std::to_string(counts.renamed) + " would be renamed, " +
+                    std::to_string(counts.kept) + " kept, " + std::to_string(counts.clean) +
+                    " already clean";
+  if (counts.further > 0)
+    out += "; " + std::to_string(counts.further) + " may clean further if listed again";
+  if (counts.become_hidden + counts.hidden_renamed > 0) {
+    out += "; ";
+    if (counts.become_hidden > 0)
+      out += std::to_string(counts.become_hidden) +
+             (counts.become_hidden == 1 ? " becomes hidden" : " become hidden");
+    if (counts.become_hidden > 0 && counts.hidden_renamed > 0) out += ", ";
+    if (counts.hidden_renamed > 0)
+      out += std::to_string(counts.hidden_renamed) +
+             (counts.hidden_renamed == 1 ? " hidden entry renamed" : " hidden entries renamed");
+  }
+  return out + "\n";
+}
+
+std::string FormatHeading(std::string_view dir, bool first, bool null) {
+  if (null) {
+    std::string out;
+    AppendField(out, "dir");
+    AppendField(out, dir);
+    AppendField(out, "");
+    return out;
+  }
+  std::string out = first ? "" : "\n";
+  out += ShellQuote(dir);
+  out += ":\n";
+  return out;
+}
+
+std::vector<bool> ChangedBytes(std::string_view old_name, std::string_view new_name) {
+  std::vector<bool> changed = RemovedBytes(old_name, new_name);
+  for (std::size_t i = 0; i < old_name.size(); ++i)
+    if (old_name[i] == '_') changed[i] = true;  // removed, or now a space
+  return changed;
+}
+
+bool UseColour(ColourWhen when, bool colour_terminal, const char* term, const char* no_color,
+               bool null) {
+  if (null) return false;
+  switch (when) {
+    case ColourWhen::kAlways: return true;
+    case ColourWhen::kNever: return false;
+    case ColourWhen::kAuto: break;
+  }
+  return colour_terminal && !(term != nullptr && std::string_view(term) == "dumb") &&
+         (no_color == nullptr || *no_color == '\0');
+}

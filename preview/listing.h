@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// What nametidy-preview prints: the line or record of each entry, the
+// summary, and when to colour. Pure functions, so that the program only
+// reads its arguments and wires the listing to its output.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preview.h"
+
+// How the listing is written.
+struct ListingStyle {
+  bool null = false;       // NUL-terminated records for scripts, not lines
+  bool colour = false;     // highlight what the cleaning changes
+  bool dot_hides = false;  // a name that begins with a dot is hidden (POSIX)
+};
+
+// The counts that end a listing.
+struct ListingCounts {
+  std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
+  std::size_t become_hidden = 0, hidden_renamed = 0;  // where a dot hides
+};
+
+// Adds `line` to `counts`.
+void CountLine(const PreviewLine& line, bool dot_hides, ListingCounts& counts);
+
+// What the listing shows of `line`: nothing for a clean entry; else one
+// line ending in a newline, or, with `style.null`, its NUL-terminated
+// records: rename or kept, the old name and the new name, and after a
+// rename that would clean further, again, the new name and the further
+// one.
+std::string FormatLine(const PreviewLine& line, const ListingStyle& style);
+
+// The summary line, with its newline: "3 would be renamed, 1 kept, 2
+// already clean", and what a second visit or a hidden name would mean.
+std::string FormatSummary(const ListingCounts& counts);
+
+// The heading of the listing of `dir` among several, as ls heads them:
+// "dir:" on a line, after an empty line but for the first; with `null`, a
+// record of three fields: dir, the directory as given, and nothing.
+std::string FormatHeading(std::string_view dir, bool first, bool null);
+
+// Which bytes of `old_name` change on the way to `new_name`: those the
+// cleaning removes and the underscores that become spaces.
+std::vector<bool> ChangedBytes(std::string_view old_name, std::string_view new_name);
+
+// When to colour: --color=auto, always or never.
+enum class ColourWhen { kAuto, kAlways, kNever };
+
+// Whether to colour: never for --null; with auto, on a terminal that takes
+// colour, unless TERM is "dumb" or NO_COLOR is set and not empty (`term` and
+// `no_color` are the variables' values, null where unset).
+bool UseColour(ColourWhen when, bool colour_terminal, const char* term, const char* no_color,
+               bool null);

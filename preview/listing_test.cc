@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+using Outcome = PreviewLine::Outcome;
+using Kept = PreviewLine::Kept;
+
+PreviewLine Renamed(std::string_view old_name, std::string_view new_name,
+                    std::string_view further = {}) {
+  PreviewLine line{};
+  line.outcome = Outcome::kRenamed;
+  line.old_name = old_name;
+  line.new_name = new_name;
+  line.further_name = further;
+  return line;
+}
+
+PreviewLine Taken(std::string_view old_name, std::string_view new_name, std::string_view holder,
+                  std::string_view holder_old = {}) {
+  PreviewLine line{};
+  line.outcome = Outcome::kKept;
+  line.old_name = old_name;
+  line.new_name = new_name;
+  line.holder_name = holder;
+  line.holder_old_name = holder_old;
+  return line;
+}
+
+PreviewLine Refused(RenameFault fault, std::string_view old_name, std::string_view new_name) {
+  PreviewLine line{};
+  line.outcome = Outcome::kKept;
+  line.kept = Kept::kRefused;
+  line.refused = fault;
+  line.old_name = old_name;
+  line.new_name = new_name;
+  return line;
+}
+
+PreviewLine Clean(std::string_view name) {
+  PreviewLine line{};
+  line.outcome = Outcome::kClean;
+  line.old_name = name;
+  line.new_name = name;
+  return line;
+}
+
+TEST(ListingTest, FormatsEachLine) {
+  const ListingStyle plain{}, posix{.dot_hides = true};
+  const struct {
+    PreviewLine line;
+    ListingStyle style;
+    std::string shown;
+  } kCases[] = {
+      {Renamed("a_b.mp3", "a b.mp3"), plain, "a_b.mp3 -> 'a b.mp3'\n"},
+      {Renamed("x-dsp-ego.mp3", "x-dsp.mp3", "x.mp3"), plain,
+       "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)\n"},
+      {Renamed("-dsp.mp3", ".mp3"), posix, "-dsp.mp3 -> .mp3 (becomes hidden)\n"},
+      {Renamed("-dsp.mp3", ".mp3"), plain, "-dsp.mp3 -> .mp3\n"},
+      {Renamed(".a_b", ".a b"), posix, ".a_b -> '.a b' (hidden entry)\n"},
+      {Taken("s-dsp.mp3", "s.mp3", "S.MP3"), plain, "kept: s-dsp.mp3 (S.MP3 exists)\n"},
+      {Taken("s-dsp.mp3", "s.mp3", "s.mp3", "s-ego.mp3"), plain,
+       "kept: s-dsp.mp3 (s-ego.mp3 takes s.mp3 first)\n"},
+      {Refused({NameFault::kDeviceName, true}, "aux-dsp.txt", "aux.txt"), plain,
+       "kept: aux-dsp.txt (aux.txt is a device name on Windows)\n"},
+      {Refused({NameFault::kEndsInSpace, false}, "y-dsp.mp3 ", "y.mp3"), plain,
+       "kept: 'y-dsp.mp3 ' (Windows cannot address a name that ends in a space)\n"},
+      {Refused({NameFault::kReservedCharacter, false, u':'}, "a:b-dsp", "a:b"), plain,
+       "kept: a:b-dsp (Windows cannot address a name that holds :)\n"},
+      {Clean("clean.mp3"), plain, ""},
+      {Renamed("x-dsp.mp3", "x.mp3", "y"),
+       {.null = true},
+       "rename\0x-dsp.mp3\0x.mp3\0again\0x.mp3\0y\0"s},
+      {Taken("s-dsp", "s", "S"), {.null = true}, "kept\0s-dsp\0s\0"s},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(FormatLine(c.line, c.style), c.shown) << testing::PrintToString(c.shown);
+}
+
+TEST(ListingTest, SumsUp) {
+  ListingCounts counts;
+  for (const PreviewLine& line :
+       {Renamed("a_b", "a b", "x"), Renamed("-dsp.x", ".x"), Renamed(".a_b", ".a b"),
+        Renamed(".c_d", ".c d"), Taken("s-dsp", "s", "s"), Clean("c")})
+    CountLine(line, true, counts);
+  EXPECT_EQ(FormatSummary(counts),
+            "4 would be renamed, 1 kept, 1 already clean; 1 may clean further if listed again; "
+            "1 becomes hidden, 2 hidden entries renamed\n");
+  ListingCounts windows;
+  CountLine(Renamed("-dsp.x", ".x"), false, windows);
+  EXPECT_EQ(FormatSummary(windows), "1 would be renamed, 0 kept, 0 already clean\n");
+  EXPECT_EQ(FormatSummary({}), "0 would be renamed, 0 kept, 0 already clean\n");
+}
+
+TEST(ListingTest, HeadsEachDirectory) {
+  EXPECT_EQ(FormatHeading("music", true, false), "music:\n");
+  EXPECT_EQ(FormatHeading("my music", false, false), "\n'my music':\n");
+  EXPECT_EQ(FormatHeading("my music", false, true), "dir\0my music\0\0"s);
+}
+
+TEST(ListingTest, MarksWhatTheCleaningChanges) {
+  EXPECT_EQ(
+      ChangedBytes("a_b-dsp.mp3", "a b.mp3"),
+      (std::vector<bool>{false, true, false, true, true, true, true, false, false, false, false}));
+  EXPECT_EQ(ChangedBytes("x_bpm.mp3", "x.mp3"),
+            (std::vector<bool>{false, true, true, true, true, false, false, false, false}));
+  EXPECT_EQ(ChangedBytes("clean", "clean"), std::vector<bool>(5, false));
+}
+
+TEST(ListingTest, ColoursOnlyWhereAskedOrOnAColourTerminal) {
+  const struct {
+    ColourWhen when;
+    bool terminal;
+    const char* term;
+    const char* no_color;
+    bool null;
+    bool colour;
+  } kCases[] = {
+      {ColourWhen::kAuto, true, "xterm", nullptr, false, true},
+      {ColourWhen::kAuto, true, nullptr, "", false, true},
+      {ColourWhen::kAuto, false, "xterm", nullptr, false, false},
+      {ColourWhen::kAuto, true, "dumb", nullptr, false, false},
+      {ColourWhen::kAuto, true, "xterm", "1", false, false},
+      {ColourWhen::kAlways, false, "dumb", "1", false, true},
+      {ColourWhen::kNever, true, "xterm", nullptr, false, false},
+      {ColourWhen::kAlways, true, "xterm", nullptr, true, false},  // --null: never
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(UseColour(c.when, c.terminal, c.term, c.no_color, c.null), c.colour)
+        << static_cast<int>(c.when) << " " << c.terminal << " " << (c.term ? c.term : "-");
+}
+
+}  // namespace
