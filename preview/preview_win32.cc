@@ -79,9 +79,13 @@ std::int32_t ListDirectory(NameTable& names) {
     return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<std::int32_t>(error);  // no entry
   }
   DWORD error = 0;
-  do {
+  for (;;) {
     names.Add(AsAnsi({found.cFileName, wcsnlen(found.cFileName, std::size(found.cFileName))}));
-  } while (FindNextFileW(search, &found) || (error = GetLastError()) != ERROR_NO_MORE_FILES);
+    if (!FindNextFileW(search, &found)) {
+      error = GetLastError();  // ERROR_NO_MORE_FILES at the end
+      break;
+    }
+  }
   FindClose(search);
   return error == ERROR_NO_MORE_FILES ? 0 : static_cast<std::int32_t>(error);
 }
