@@ -113,6 +113,10 @@ TEST_F(ToolTest, PreviewTakesNamesToBeOneTheWayWindowsDoes) {
                                                           {"Song-dsp.mp3", "kept"},
                                                           {"free_", "rename"},
                                                           {"\xc3\xa9t\xc3\xa9-dsp.mp3", "kept"}}));
+  // A kept line names the entry that holds the name, as it is stored.
+  const ToolRun shown = RunTool(dir_, {.preview = true});
+  EXPECT_NE(shown.out.find("kept: Song-dsp.mp3 (SONG.MP3 exists)\n"), std::string::npos)
+      << shown.out;
   RunQuietly();
   const EntryMap entries = Entries();
   for (const auto& [name, kind] : promised)
