@@ -29,12 +29,6 @@ std::string_view NameTable::LongName(std::size_t i) const {
                                                          : std::string_view();
 }
 
-void NameTable::Replace(std::size_t i, std::string_view shorter) {
-  char* const at = &blocks_[positions_[i] >> kBlockBits][positions_[i] & (kBlockSize - 1)];
-  shorter.copy(at, std::min<std::size_t>(shorter.size(), lengths_[i]));
-  lengths_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(shorter.size(), lengths_[i]));
-}
-
 namespace {
 
 // `name` cleaned, into `cleaned`.

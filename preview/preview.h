@@ -19,8 +19,7 @@ inline constexpr std::size_t kSearchableLength = 259;
 
 // The names of a directory's entries in the order its search yields them,
 // each held once: back to back in blocks that never move, with a 5-byte
-// index entry per name. A name may be replaced in place by one no longer
-// than itself, as a rename by the cleaning always is.
+// index entry per name.
 class NameTable {
  public:
   // Appends `name`, cut to 255 bytes as the pass cuts it. A longer name
@@ -29,8 +28,6 @@ class NameTable {
   // The whole of name `i` as listed, where it is longer than the pass
   // holds; else empty.
   std::string_view LongName(std::size_t i) const;
-  // Replaces name `i` by `shorter`, which must be no longer.
-  void Replace(std::size_t i, std::string_view shorter);
   std::string_view operator[](std::size_t i) const {
     return {&blocks_[positions_[i] >> kBlockBits][positions_[i] & (kBlockSize - 1)], lengths_[i]};
   }

@@ -91,7 +91,7 @@ TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
             (std::vector{Outcome::kRenamed, Outcome::kRenamed}));
 }
 
-TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndReplacesInPlace) {
+TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndLongNamesWhole) {
   NameTable names;
   std::vector<std::string> added;
   for (int i = 0; i < 20000; ++i) {  // about 4 MB: several blocks
@@ -102,9 +102,8 @@ TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndReplacesInPlace) {
   ASSERT_EQ(names.size(), added.size() + 1);
   for (std::size_t i = 0; i < added.size(); ++i) ASSERT_EQ(names[i], added[i]) << i;
   EXPECT_EQ(names[added.size()], std::string(255, 'y'));
-  names.Replace(7, "short");
-  EXPECT_EQ(names[7], "short");
-  EXPECT_EQ(names[8], added[8]);
+  EXPECT_EQ(names.LongName(added.size()), std::string(300, 'y'));  // and whole, aside
+  EXPECT_EQ(names.LongName(7), "");
 }
 
 TEST(RemovedBytesTest, MarksTheStrippedTags) {
