@@ -55,3 +55,12 @@ enum class ColourWhen { kAuto, kAlways, kNever };
 // `no_color` are the variables' values, null where unset).
 bool UseColour(ColourWhen when, bool colour_terminal, const char* term, const char* no_color,
                bool null);
+
+// Whether to wait for Enter before ending: where the program owns its
+// console alone (started by a double-click in Explorer, whose window would
+// close at once) and writes its listing there, unless a script or a job
+// asked for --check, --quiet or --null: those must never wait.
+constexpr bool WaitsForEnter(bool owns_console_alone, bool output_is_console, bool check,
+                             bool quiet, bool null) {
+  return owns_console_alone && output_is_console && !check && !quiet && !null;
+}

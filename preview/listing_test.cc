@@ -135,4 +135,13 @@ TEST(ListingTest, ColoursOnlyWhereAskedOrOnAColourTerminal) {
         << static_cast<int>(c.when) << " " << c.terminal << " " << (c.term ? c.term : "-");
 }
 
+TEST(ListingTest, WaitsForEnterOnlyInAConsoleOfItsOwn) {
+  EXPECT_TRUE(WaitsForEnter(true, true, false, false, false));    // a double-click
+  EXPECT_FALSE(WaitsForEnter(false, true, false, false, false));  // started from a console
+  EXPECT_FALSE(WaitsForEnter(true, false, false, false, false));  // output redirected
+  EXPECT_FALSE(WaitsForEnter(true, true, true, false, false));    // --check
+  EXPECT_FALSE(WaitsForEnter(true, true, false, true, false));    // --quiet
+  EXPECT_FALSE(WaitsForEnter(true, true, false, false, true));    // --null
+}
+
 }  // namespace

@@ -129,6 +129,9 @@ Request ParseArguments(int argc, char** argv) {
 // Whether everything printed so far went out.
 bool printed = true;
 
+// Whether to wait for Enter before the program ends (see WaitsForEnter).
+bool wait_at_exit = false;
+
 // Writes `text` to standard output.
 void Print(std::string_view text) { printed = WriteText(stdout, text) && printed; }
 
@@ -185,6 +188,8 @@ int Preview(int argc, char** argv) {
   }
 
   ListingOutput output;
+  wait_at_exit = WaitsForEnter(OwnsConsoleAlone(), output.is_console(), request.check,
+                               request.quiet, request.null);
   const ListingStyle style{request.null,
                            UseColour(request.colour, output.can_colour(), std::getenv("TERM"),
                                      std::getenv("NO_COLOR"), request.null),
@@ -212,9 +217,8 @@ int Preview(int argc, char** argv) {
   return request.check && renamed > 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's status, with every failure reported.
+int Run(int argc, char** argv) {
   try {
     return Preview(argc, argv);
   } catch (const Failure& failure) {
@@ -223,4 +227,13 @@ int main(int argc, char** argv) {
     Report("out of memory");
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  // A window of its own would close before anything could be read.
+  if (wait_at_exit) WaitForEnter();
+  return status;
 }

@@ -65,6 +65,13 @@ bool DirectoryWritable();
 // if it could not be written.
 bool WriteText(std::FILE* stream, std::string_view text);
 
+// Whether this process is the only one attached to its console (Windows:
+// GetConsoleProcessList), as when Explorer started it; false elsewhere.
+bool OwnsConsoleAlone();
+
+// Asks for Enter on the console and waits for it (or for the end of input).
+void WaitForEnter();
+
 // Standard output for the run, in binary mode (the same bytes on every
 // platform): whether it is a terminal that shows colour, and on a Windows
 // console, escape sequences for as long as this lives.
@@ -75,6 +82,7 @@ class ListingOutput {
   ListingOutput(const ListingOutput&) = delete;
   ListingOutput& operator=(const ListingOutput&) = delete;
   bool can_colour() const { return can_colour_; }
+  bool is_console() const { return restore_mode_; }  // Windows: a console
 
  private:
   bool can_colour_ = false;

@@ -113,5 +113,8 @@ bool SameName(std::string_view a, std::string_view b) { return FoldCase(a) == Fo
 
 bool DirectoryWritable() { return faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0; }
 
+bool OwnsConsoleAlone() { return false; }
+void WaitForEnter() {}
+
 ListingOutput::ListingOutput() : can_colour_(isatty(STDOUT_FILENO) != 0) {}
 ListingOutput::~ListingOutput() = default;

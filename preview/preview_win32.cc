@@ -109,6 +109,16 @@ bool WriteText(std::FILE* stream, std::string_view text) {
   return true;
 }
 
+bool OwnsConsoleAlone() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  WriteText(stdout, "\nPress Enter to close this window.");
+  for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
+}
+
 std::int32_t EnterDirectory(const char* dir) {
   return SetCurrentDirectoryA(dir) ? 0 : static_cast<std::int32_t>(GetLastError());
 }
