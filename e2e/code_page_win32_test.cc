@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program `name`, built beside the running test program.
-fs::path BuiltProgram(const char* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(std::wstring(path, length)).parent_path() / name;
-}
-
 // A copy in `dir` of the program `name` whose manifest names no code page:
 // the five bytes "UTF-8" of its activeCodePage become "xxxxx", so that the
 // resource keeps its length and stays valid.

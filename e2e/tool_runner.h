@@ -10,9 +10,9 @@
 
 // How the program's standard output and error are set up for a run.
 enum class Streams {
-  kCaptured,  // to files, read back into ToolRun
-  kClosed,    // both closed before the program starts (POSIX only)
-  kFull,      // both on /dev/full (POSIX only)
+  kCaptured,    // to files, read back into ToolRun
+  kClosed,      // both closed before the program starts (POSIX only)
+  kFull,        // both on /dev/full (POSIX only)
   kOutputFull,  // standard output on /dev/full, error captured (POSIX only)
 };
 
@@ -25,6 +25,7 @@ struct RunOptions {
   std::filesystem::path program = {};
   Streams streams = Streams::kCaptured;
   std::vector<std::string> arguments = {};
+  std::string input = {};   // standard input (Windows only; else none)
   bool remove_dir = false;  // remove the directory once the process is in it
   bool as_nobody = false;   // run as the user nobody
   // A program and its arguments that run the tool, as in `strace -o F`; the
@@ -38,6 +39,11 @@ struct ToolRun {
   std::string out;
   std::string err;
 };
+
+#ifdef _WIN32
+// The program `name` (as "nametidy-here.exe"), built beside the tests.
+std::filesystem::path BuiltProgram(const char* name);
+#endif
 
 // Runs the program with `dir` as its working directory.
 ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options = {});

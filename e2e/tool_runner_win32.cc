@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
+#include <fstream>
+
 #include "tool_runner.h"
 
 namespace {
@@ -49,6 +51,12 @@ std::string WithUnixLineEnds(std::string text) {
 
 }  // namespace
 
+std::filesystem::path BuiltProgram(const char* name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(std::wstring(path, length)).parent_path() / name;
+}
+
 // Only captured streams are run here: asked for more, it runs nothing and
 // reports no exit status. The output goes to
 // files, not pipes, so that no reader waits for an end of file that a
@@ -59,10 +67,18 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
     return {};
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
+  const std::filesystem::path in = dir.string() + ".in";
+  HANDLE input = INVALID_HANDLE_VALUE;
+  if (!options.input.empty()) {
+    std::ofstream(in, std::ios::binary) << options.input;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    input = CreateFileA(in.string().c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdInput = input;
   startup.hStdOutput = OpenForChild(out);
   startup.hStdError = OpenForChild(err);
   std::string command = !options.program.empty()
@@ -84,6 +100,8 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   }
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  std::filesystem::remove(in);
   run.out = WithUnixLineEnds(FileContents(out));
   run.err = WithUnixLineEnds(FileContents(err));
   std::filesystem::remove(out);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_output.h"
 #include "preview.h"
 
 // Adds the name of every entry of the working directory to `names`, "."
@@ -59,11 +60,6 @@ bool SameName(std::string_view a, std::string_view b);
 // Whether entries of the working directory can be renamed at all: false on
 // a read-only mount, or where the user may not write the directory.
 bool DirectoryWritable();
-
-// Writes `text` (UTF-8 or any bytes) to `stream`, standard output or
-// standard error: to a Windows console as UTF-16, else as the bytes. False
-// if it could not be written.
-bool WriteText(std::FILE* stream, std::string_view text);
 
 // Whether this process is the only one attached to its console (Windows:
 // GetConsoleProcessList), as when Explorer started it; false elsewhere.

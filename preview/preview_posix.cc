@@ -33,9 +33,6 @@ bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;
 
-bool WriteText(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-}
 
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 

@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <string>
 
-#include "console_text.h"
+#include "console_output.h"
 #include "preview_platform.h"
 #include "windows_names.h"
 
@@ -88,25 +88,6 @@ std::int32_t ListDirectory(NameTable& names) {
   }
   FindClose(search);
   return error == ERROR_NO_MORE_FILES ? 0 : static_cast<std::int32_t>(error);
-}
-
-bool WriteText(std::FILE* stream, std::string_view text) {
-  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (RouteFor(GetConsoleMode(handle, &mode) != 0) == TextRoute::kBytes)
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  // What the C runtime holds for the stream goes out first, in order.
-  std::fflush(stream);
-  static ConsoleText out_text, error_text;
-  const std::u16string units = (stream == stderr ? error_text : out_text).Convert(text);
-  for (std::size_t at = 0; at < units.size();) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(units.size() - at, 16384));
-    if (!WriteConsoleW(handle, units.data() + at, chunk, &written, nullptr) || written == 0)
-      return false;
-    at += written;
-  }
-  return true;
 }
 
 bool OwnsConsoleAlone() {

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// nametidy-here FOLDER: the preview of FOLDER, a question, and on yes the
+// pass there, what it renamed and kept, and a log of the renames. What the
+// Explorer verb "Tidy names..." runs. It reads its argument with
+// GetCommandLineW and works with the wide calls, so that a folder name
+// reaches it whole on any code page; the names of entries are the bytes
+// that nametidy-preview and nametidy see.
+#include <windows.h>
+// After windows.h, which it needs:
+#include <shellapi.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console_output.h"
+#include "here.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Say(std::string_view text) { WriteText(stdout, text); }
+
+// `wide` as UTF-8, for what is said and logged.
+std::string Utf8(std::wstring_view wide) {
+  std::string bytes(4 * wide.size(), '\0');
+  bytes.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
+// `bytes` of the ANSI code page, as the programs' names are, in UTF-16.
+std::wstring FromAnsi(std::string_view bytes) {
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// What this program was started as, and the folder it is in.
+fs::path OwnFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return fs::path(path.substr(0, length)).parent_path();
+    path.resize(2 * path.size());
+  }
+}
+
+// Runs `program` (beside this one) in `folder`, with standard output into
+// `output` if given (else this program's), and returns its exit status, or
+// -1 if it could not be started.
+int RunIn(const fs::path& folder, const wchar_t* program, const wchar_t* arguments,
+          const fs::path& output = {}) {
+  const fs::path path = OwnFolder() / program;
+  std::wstring command = L"\"" + path.wstring() + L"\"" + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (!output.empty()) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return -1;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
+  std::fflush(stdout);
+  PROCESS_INFORMATION process{};
+  int status = -1;
+  if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  return status;
+}
+
+// One line of standard input, with its line end; empty at the end of input.
+std::string ReadLine() {
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+// Waits for Enter (or the end of input) before the window closes.
+void WaitForEnter() {
+  Say("\nPress Enter to close this window.");
+  ReadLine();
+}
+
+// The local time, as the log writes it.
+std::string Now() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay,
+                now.wHour, now.wMinute, now.wSecond);
+  return text;
+}
+
+// The log of renames, %LOCALAPPDATA%\nametidy\renames.log, with its folder
+// made; empty where there is no LOCALAPPDATA.
+fs::path LogPath() {
+  wchar_t base[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const fs::path folder = fs::path(std::wstring(base, length)) / L"nametidy";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  return folder / L"renames.log";
+}
+
+// The whole program but for waiting at its end.
+int TidyHere() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc != 2) {
+    Say("Usage: nametidy-here FOLDER\n"
+        "Shows what nametidy would do in FOLDER, asks, and on yes tidies it.\n");
+    return 2;
+  }
+  const std::u16string mended =
+      MendFolderArgument(std::u16string(reinterpret_cast<const char16_t*>(argv[1])));
+  const fs::path folder(std::wstring(mended.begin(), mended.end()));
+  LocalFree(argv);
+  const std::string shown = Utf8(folder.wstring());
+
+  // The preview as a user reads it, then its records, which are counted.
+  Say("Folder: " + shown + "\n\n");
+  if (RunIn(folder, L"nametidy-preview.exe", L"") != 0) {
+    Say("\nThe folder cannot be previewed: nothing renamed.\n");
+    return 2;
+  }
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  wchar_t records_file[MAX_PATH];
+  if (!GetTempFileNameW(temp, L"nth", 0, records_file)) return 2;
+  const int previewed = RunIn(folder, L"nametidy-preview.exe", L" --null", records_file);
+  std::ifstream in(fs::path(records_file), std::ios::binary);
+  const std::string records((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  DeleteFileW(records_file);
+  if (previewed != 0) {
+    Say("\nThe folder cannot be previewed: nothing renamed.\n");
+    return 2;
+  }
+  const std::vector<Promise> promised = PromisedRenames(records);
+  if (promised.empty()) {
+    Say("\nNothing to rename.\n");
+    return 0;
+  }
+
+  Say("\n" + Question(promised.size()));
+  if (!SaysYes(ReadLine())) {
+    Say("\nNothing renamed.\n");
+    return 0;
+  }
+  if (RunIn(folder, L"nametidy.exe", L"") != 0) {
+    Say("\nnametidy could not be run: nothing renamed.\n");
+    return 2;
+  }
+
+  // What the pass did, entry by entry, and the log of the renames.
+  Say("\n");
+  const fs::path log_path = LogPath();
+  std::ofstream log;
+  if (!log_path.empty()) log.open(log_path, std::ios::binary | std::ios::app);
+  const std::string time = Now();
+  std::size_t renamed = 0;
+  for (const Promise& promise : promised) {
+    const std::wstring old_name = FromAnsi(promise.old_name), new_name = FromAnsi(promise.new_name);
+    std::error_code ignored;
+    const bool gone = !fs::exists(folder / old_name, ignored);
+    const std::string old_shown = Utf8(old_name), new_shown = Utf8(new_name);
+    if (!gone) {
+      Say("kept: " + old_shown + "\n");
+      continue;
+    }
+    ++renamed;
+    Say("renamed: " + old_shown + " -> " + new_shown + "\n");
+    if (log.is_open()) log << LogLine(time, shown, old_shown, new_shown);
+  }
+  log.close();
+  Say("\n" + std::to_string(renamed) + " renamed, " + std::to_string(promised.size() - renamed) +
+      " kept.\n");
+  if (renamed > 0) {
+    if (log_path.empty() || log.fail())
+      Say("The renames could not be logged.\n");
+    else
+      Say("The renames are logged in " + Utf8(log_path.wstring()) +
+          ", the only way to undo them.\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  const int status = TidyHere();
+  WaitForEnter();
+  return status;
+}
