@@ -61,16 +61,18 @@ int RunIn(const fs::path& folder, const wchar_t* program, const wchar_t* argumen
   std::wstring command = L"\"" + path.wstring() + L"\"" + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // This program's own streams, or the file for standard output.
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   HANDLE out = INVALID_HANDLE_VALUE;
   if (!output.empty()) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (out == INVALID_HANDLE_VALUE) return -1;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   }
   std::fflush(stdout);
   PROCESS_INFORMATION process{};
@@ -178,8 +180,7 @@ int TidyHere() {
   // What the pass did, entry by entry, and the log of the renames.
   Say("\n");
   const fs::path log_path = LogPath();
-  std::ofstream log;
-  if (!log_path.empty()) log.open(log_path, std::ios::binary | std::ios::app);
+  std::ofstream log;  // opened at the first rename
   const std::string time = Now();
   std::size_t renamed = 0;
   for (const Promise& promise : promised) {
@@ -193,6 +194,7 @@ int TidyHere() {
     }
     ++renamed;
     Say("renamed: " + old_shown + " -> " + new_shown + "\n");
+    if (!log.is_open() && !log_path.empty()) log.open(log_path, std::ios::binary | std::ios::app);
     if (log.is_open()) log << LogLine(time, shown, old_shown, new_shown);
   }
   log.close();
