@@ -96,10 +96,24 @@ TEST_F(TidyHereTest, RenamesOnlyWhenTheAnswerIsYes) {
   EXPECT_EQ(again.out.find("[y/N]"), std::string::npos);
 }
 
+TEST_F(TidyHereTest, OnlyShowsThePreviewWhenAskedTo) {
+  const auto before = EntriesIn(folder_);
+  const std::u8string folder = folder_.u8string();
+  const ToolRun run =
+      RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe"),
+                     .arguments = {"--preview", std::string(folder.begin(), folder.end())},
+                     .input = "y\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.out.find("a_b.mp3 -> 'a b.mp3'\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("[y/N]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Press Enter to close this window."), std::string::npos);
+  EXPECT_EQ(EntriesIn(folder_), before);
+}
+
 TEST_F(TidyHereTest, TakesOneFolder) {
   const ToolRun none = RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe")});
   EXPECT_EQ(none.exit_status, 2);
-  EXPECT_TRUE(none.out.starts_with("Usage: nametidy-here FOLDER")) << none.out;
+  EXPECT_TRUE(none.out.starts_with("Usage: nametidy-here [--preview] FOLDER")) << none.out;
   const ToolRun missing = RunTool(
       dir_, {.program = BuiltProgram("nametidy-here.exe"), .arguments = {"no such folder"}});
   EXPECT_EQ(missing.exit_status, 2);

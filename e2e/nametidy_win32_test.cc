@@ -242,9 +242,10 @@ std::wstring VersionString(const wchar_t* program, const wchar_t* name) {
 
 }  // namespace
 
-TEST(VersionInfoTest, BothProgramsSayWhatTheyAreInProperties) {
+TEST(VersionInfoTest, EveryProgramSaysWhatItIsInProperties) {
   const std::wstring version(NAMETIDY_VERSION, NAMETIDY_VERSION + sizeof NAMETIDY_VERSION - 1);
-  for (const wchar_t* program : {L"nametidy.exe", L"nametidy-preview.exe"}) {
+  for (const wchar_t* program :
+       {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe", L"nametidy-path.exe"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(program)));
     EXPECT_EQ(VersionString(program, L"FileVersion"), version);
     EXPECT_EQ(VersionString(program, L"ProductVersion"), version);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // nametidy-here FOLDER: the preview of FOLDER, a question, and on yes the
 // pass there, what it renamed and kept, and a log of the renames. What the
-// Explorer verb "Tidy names..." runs. It reads its argument with
+// Explorer verb "Tidy names..." runs; with --preview, only the preview, as
+// the verb "Preview name tidying" runs it. Either way its window waits for
+// Enter, and a drive root's "E:\" argument is mended. It reads its argument with
 // GetCommandLineW and works with the wide calls, so that a folder name
 // reaches it whole on any code page; the names of entries are the bytes
 // that nametidy-preview and nametidy see.
@@ -131,13 +133,16 @@ fs::path LogPath() {
 int TidyHere() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 2) {
-    Say("Usage: nametidy-here FOLDER\n"
-        "Shows what nametidy would do in FOLDER, asks, and on yes tidies it.\n");
+  const bool preview_only =
+      argv != nullptr && argc == 3 && std::wstring_view(argv[1]) == L"--preview";
+  if (argv == nullptr || (argc != 2 && !preview_only)) {
+    Say("Usage: nametidy-here [--preview] FOLDER\n"
+        "Shows what nametidy would do in FOLDER, asks, and on yes tidies it;\n"
+        "with --preview, only shows it.\n");
     return 2;
   }
   const std::u16string mended =
-      MendFolderArgument(std::u16string(reinterpret_cast<const char16_t*>(argv[1])));
+      MendFolderArgument(std::u16string(reinterpret_cast<const char16_t*>(argv[argc - 1])));
   const fs::path folder(std::wstring(mended.begin(), mended.end()));
   LocalFree(argv);
   const std::string shown = Utf8(folder.wstring());
@@ -148,6 +153,7 @@ int TidyHere() {
     Say("\nThe folder cannot be previewed: nothing renamed.\n");
     return 2;
   }
+  if (preview_only) return 0;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   wchar_t records_file[MAX_PATH];

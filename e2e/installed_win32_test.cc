@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// End-to-end tests of an installed nametidy, in the Wine prefix that the
+// installer's test (installer/installer_test.sh) installs it into: the
+// files, PATH, the Installed apps entry, and the Explorer verbs, started as
+// Explorer starts them. Elsewhere they are skipped.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tool_test_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The value `name` of HKCU\`key`, as stored (variables not expanded), or
+// "(none)".
+std::wstring Value(const std::wstring& key, const wchar_t* name) {
+  DWORD size = 0;
+  const DWORD kinds = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, kinds, nullptr, nullptr, &size) !=
+      ERROR_SUCCESS)
+    return L"(none)";
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, kinds, nullptr, text.data(), &size);
+  text.resize(size / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[32768];
+  const DWORD length = GetEnvironmentVariableW(name, value, 32768);
+  return length > 0 && length < 32768 ? std::wstring(value, length) : L"";
+}
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+const std::wstring kFolderVerbs = L"Software\\Classes\\Directory\\shell\\";
+const std::wstring kBackgroundVerbs = L"Software\\Classes\\Directory\\Background\\shell\\";
+
+class InstalledTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("NAMETIDY_INSTALLED") == nullptr)
+      GTEST_SKIP() << "run by installer/installer_test.sh, after the installer";
+  }
+
+  // Runs the verb `verb` (a key under `verbs`) as Explorer does: the
+  // command line from the registry, with `placeholder` replaced by
+  // `folder`, started without a shell; `input` on its standard input.
+  // Returns its standard output.
+  std::string RunVerb(const std::wstring& verbs, const wchar_t* verb, const wchar_t* placeholder,
+                      const std::wstring& folder, const std::string& input) {
+    std::wstring command = Value(verbs + verb + L"\\command", L"");
+    const std::size_t at = command.find(placeholder);
+    EXPECT_NE(at, std::wstring::npos) << "no placeholder in the command";
+    if (at == std::wstring::npos) return {};
+    command.replace(at, 2, folder);
+    const fs::path in = dir_ / "verb.in", out = dir_ / "verb.out";
+    std::ofstream(in, std::ios::binary) << input;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                                    OPEN_EXISTING, 0, nullptr);
+    startup.hStdOutput = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                     CREATE_ALWAYS, 0, nullptr);
+    startup.hStdError = startup.hStdOutput;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdOutput);
+    return FileContents(out);
+  }
+};
+
+TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
+  const std::wstring dir = Variable(L"LOCALAPPDATA") + L"\\Programs\\nametidy";
+  for (const wchar_t* file : {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe",
+                              L"nametidy-path.exe", L"LICENSE", L"README.md", L"uninstall.exe"})
+    EXPECT_TRUE(fs::exists(fs::path(dir) / file)) << fs::path(file).string();
+  // PATH: the entries set before, whole, and the folder once, however many
+  // installs.
+  EXPECT_EQ(Value(L"Environment", L"Path"), Variable(L"NAMETIDY_PATH_BEFORE") + L";" + dir);
+  const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\nametidy";
+  EXPECT_EQ(Value(key, L"DisplayName"), L"nametidy");
+  EXPECT_EQ(Value(key, L"DisplayVersion"), Wide(NAMETIDY_VERSION));
+  EXPECT_EQ(Value(key, L"Publisher"), L"The nametidy authors");
+  EXPECT_EQ(Value(key, L"InstallLocation"), dir);
+  EXPECT_EQ(Value(key, L"DisplayIcon"), dir + L"\\nametidy.exe");
+  EXPECT_EQ(Value(key, L"UninstallString"), L"\"" + dir + L"\\uninstall.exe\"");
+  EXPECT_EQ(Value(key, L"QuietUninstallString"), L"\"" + dir + L"\\uninstall.exe\" /S");
+  DWORD size_kb = 0, bytes = sizeof size_kb;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"EstimatedSize", RRF_RT_REG_DWORD,
+                         nullptr, &size_kb, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_GT(size_kb, 100u);
+  // The verbs, on a folder and on a folder's background.
+  for (const auto& [verbs, placeholder] :
+       {std::pair{kFolderVerbs, L"%1"}, std::pair{kBackgroundVerbs, L"%V"}}) {
+    EXPECT_EQ(Value(verbs + L"nametidy.preview", L""), L"Preview name tidying");
+    EXPECT_EQ(Value(verbs + L"nametidy.tidy", L""), L"Tidy names\u2026");
+    for (const wchar_t* verb : {L"nametidy.preview", L"nametidy.tidy"}) {
+      EXPECT_EQ(Value(verbs + verb, L"MultiSelectModel"), L"Single");
+      const std::wstring command = Value(verbs + verb + L"\\command", L"");
+      EXPECT_TRUE(command.starts_with(L"\"" + dir + L"\\nametidy-here.exe\" "));
+      EXPECT_TRUE(command.ends_with(std::wstring(L"\"") + placeholder + L"\""));
+    }
+  }
+}
+
+TEST_F(InstalledTest, VerbsPreviewAskAndTidyAFolderWhateverItsName) {
+  SetEnvironmentVariableW(L"x", L"expanded");
+  const fs::path folder = EntryPath(dir_, "\xce\xa9\xce\xb4\xce\xae a b&c %x% ^!(1)");
+  fs::create_directory(folder);
+  std::ofstream(folder / "a_b.mp3") << "a_b.mp3";
+  std::ofstream(folder / "clean.mp3") << "clean.mp3";
+  const std::wstring path = folder.wstring();
+
+  const std::string preview = RunVerb(kFolderVerbs, L"nametidy.preview", L"%1", path, "y\n");
+  EXPECT_NE(preview.find("a_b.mp3 -> 'a b.mp3'"), std::string::npos) << preview;
+  EXPECT_EQ(preview.find("[y/N]"), std::string::npos);
+  for (const std::string no : {"n\r\n", ""}) {
+    const std::string asked = RunVerb(kFolderVerbs, L"nametidy.tidy", L"%1", path, no);
+    EXPECT_NE(asked.find("Rename 1 entry? [y/N]"), std::string::npos) << asked;
+    EXPECT_TRUE(fs::exists(folder / "a_b.mp3"));
+  }
+  const std::string tidied = RunVerb(kBackgroundVerbs, L"nametidy.tidy", L"%V", path, "y\r\n");
+  EXPECT_NE(tidied.find("renamed: a_b.mp3 -> a b.mp3"), std::string::npos) << tidied;
+  EXPECT_TRUE(fs::exists(folder / "a b.mp3"));
+  const std::string log =
+      FileContents(fs::path(Variable(L"LOCALAPPDATA")) / "nametidy" / "renames.log");
+  EXPECT_NE(log.find("\ta_b.mp3\ta b.mp3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("%x% ^!(1)\ta_b.mp3"), std::string::npos) << log;  // the name whole
+}
+
+TEST_F(InstalledTest, VerbsTakeADriveRootAsExplorerGivesIt) {
+  // A drive letter that the test's script maps to a scratch folder.
+  const std::wstring drive = Variable(L"NAMETIDY_ROOT_DRIVE");
+  ASSERT_FALSE(drive.empty());
+  const fs::path root = drive + L"\\";
+  std::ofstream(root / "root_file-dsp.txt") << "root";
+  // Explorer gives %V of a root as E:\, which makes "E:\" on the line.
+  const std::string tidied =
+      RunVerb(kBackgroundVerbs, L"nametidy.tidy", L"%V", drive + L"\\", "y\n");
+  EXPECT_NE(tidied.find("renamed: root_file-dsp.txt -> root file.txt"), std::string::npos)
+      << tidied;
+  EXPECT_TRUE(fs::exists(root / "root file.txt"));
+  fs::remove(root / "root file.txt");
+}
+
+}  // namespace

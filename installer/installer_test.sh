@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs nametidy with its installer into a fresh Wine prefix, twice and
+# silently, over a PATH of more than 2,000 characters; runs the checks of
+# an installed nametidy there (InstalledTest in the Windows test program),
+# the verbs among them; then uninstalls it silently and checks that nothing
+# of it is left and PATH is as it was.
+#   installer_test.sh SETUP.EXE BUILD_DIR
+set -uo pipefail
+setup=$(realpath "$1") build=$(realpath "$2")
+export WINEPREFIX=$build/installer-prefix WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+failures=0
+fail() {
+  echo "installer: $*" >&2
+  failures=$((failures + 1))
+}
+
+rm -rf "$WINEPREFIX"
+"$(dirname "$0")/../cmake/wine-prefix" start "$WINEPREFIX"
+scratch=$(mktemp -d)
+trap '"$(dirname "$0")/../cmake/wine-prefix" stop "$WINEPREFIX"; rm -rf "$scratch"' EXIT
+
+# A PATH of the user's own, long, with a variable in it.
+before='C:\One Tool;%SystemRoot%\Two'
+for ((i = 0; ${#before} < 2100; i++)); do before+=";D:\\Some Tools\\tool $i"; done
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$before" /f >/dev/null ||
+  fail "cannot set PATH"
+# The user's PATH as reg shows it.
+user_path() { "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | grep ' Path '; }
+path_before=$(user_path)
+
+for run in first second; do
+  "$wine" "$setup" /S || fail "the $run install failed"
+done
+install_dir=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/nametidy
+[[ -d $install_dir ]] || install_dir=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d \
+  -path '*/AppData/Local/Programs/nametidy' | head -n 1)
+[[ -n $install_dir && -f $install_dir/nametidy.exe ]] || fail "no installed nametidy.exe"
+
+# The checks of the installed programs, with a drive letter for a root.
+mkdir "$scratch/root"
+ln -sfn "$scratch/root" "$WINEPREFIX/dosdevices/m:"
+NAMETIDY_INSTALLED=1 NAMETIDY_PATH_BEFORE=$before NAMETIDY_ROOT_DRIVE=M: \
+  "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' ||
+  fail "the installed nametidy failed its checks"
+
+# Uninstalling copies the uninstaller away and returns at once: wait.
+"$wine" "$install_dir/uninstall.exe" /S || fail "the uninstaller did not start"
+for ((i = 0; i < 60 && ${#install_dir} > 0; i++)); do
+  [[ -e $install_dir ]] || break
+  sleep 0.5
+done
+[[ -e $install_dir ]] && fail "the install folder is still there: $(ls "$install_dir")"
+[[ $(user_path) == "$path_before" ]] || fail "PATH is not as it was: $(user_path | cut -c1-200)"
+for key in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nametidy' \
+    'HKCU\Software\Classes\Directory\shell\nametidy.preview' \
+    'HKCU\Software\Classes\Directory\shell\nametidy.tidy' \
+    'HKCU\Software\Classes\Directory\Background\shell\nametidy.preview' \
+    'HKCU\Software\Classes\Directory\Background\shell\nametidy.tidy'; do
+  "$wine" reg query "$key" >/dev/null 2>&1 && fail "$key is still there"
+done
+
+if ((failures)); then
+  echo "installer: $failures failures" >&2
+  exit 1
+fi
+echo "installer: installed twice, checked, verbs run, uninstalled without a trace"
