@@ -101,10 +101,14 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-  std::filesystem::remove(in);
+  // A Wine service that the program started (the desktop, for a broadcast
+  // message) inherits its streams and may hold them open: such a file is
+  // left for the system's temporary folder, not an error.
+  std::error_code ignored;
+  std::filesystem::remove(in, ignored);
   run.out = WithUnixLineEnds(FileContents(out));
   run.err = WithUnixLineEnds(FileContents(err));
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
+  std::filesystem::remove(out, ignored);
+  std::filesystem::remove(err, ignored);
   return run;
 }
