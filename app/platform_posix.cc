@@ -96,8 +96,10 @@ void CloseSearch(DirectorySearch& search) noexcept {
 
 const std::int32_t kNameTaken = EEXIST;
 
-// Every name a directory lists is one of its entries here.
-std::int32_t RefuseRename(const NameString&, NameString&) noexcept { return 0; }
+// A name is stored as it is given, and every name a directory lists is one
+// of its entries here.
+void StoreAs(NameString&) noexcept {}
+std::int32_t RefuseRename(const NameString&, const NameString&) noexcept { return 0; }
 
 std::int32_t MoveEntry(const NameString& old_name, const NameString& new_name) noexcept {
   return RenameNoReplace(AT_FDCWD, TerminatedName(old_name).data(),

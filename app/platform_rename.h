@@ -10,10 +10,13 @@
 // The error of a rename onto a name that an entry bears.
 extern const std::int32_t kNameTaken;
 
+// Shortens `new_name` to the name the platform would store, if it stores
+// another than it is given.
+void StoreAs(NameString& new_name) noexcept;
+
 // 0, or the error with which the platform refuses the rename from
-// `old_name` to `new_name` before trying it. May first shorten `new_name`
-// to the name the platform would store.
-std::int32_t RefuseRename(const NameString& old_name, NameString& new_name) noexcept;
+// `old_name` to `new_name` (as stored) before trying it.
+std::int32_t RefuseRename(const NameString& old_name, const NameString& new_name) noexcept;
 
 // Renames the entry `old_name` of the working directory to `new_name`,
 // never replacing an entry: 0, or the error.

@@ -60,17 +60,20 @@ void CloseSearch(DirectorySearch& search) noexcept {
   search.handle = nullptr;
 }
 
+// Win32 drops the trailing spaces and dots of a name it is given.
+void StoreAs(NameString& new_name) noexcept {
+  new_name.length =
+      static_cast<std::uint8_t>(WithoutTrailingSpacesAndDots(ViewName(new_name)).size());
+}
+
 // MoveFileA resolves a name against the working directory as a path, in the
 // ANSI code page. Where that page lacks a character, the listing gave its
 // look-alike ("best fit": U+FF3C comes as '\', U+FF1A as ':'), so a listed
 // name can be a path to another directory, or a device. Such a rename is
 // refused without the call, and so is one whose old name Win32 would read
-// as another entry's (a trailing space or dot) or whose new name would be a
-// device once Windows drops its trailing spaces and dots, which it does to
-// `new_name` here.
-std::int32_t RefuseRename(const NameString& old_name, NameString& new_name) noexcept {
-  new_name.length =
-      static_cast<std::uint8_t>(WithoutTrailingSpacesAndDots(ViewName(new_name)).size());
+// as another entry's (a trailing space or dot) or whose new name, as
+// stored, would be a device.
+std::int32_t RefuseRename(const NameString& old_name, const NameString& new_name) noexcept {
   return FindRenameFault(ViewName(old_name), ViewName(new_name), DecodeAnsiCodePage)
              ? ERROR_INVALID_NAME
              : 0;

@@ -21,20 +21,23 @@ std::vector<std::u16string_view> Entries(std::u16string_view path) {
   }
 }
 
-}  // namespace
-
-bool NamesFolder(std::u16string_view entry, std::u16string_view folder, ExpandEntry expand,
+// Whether `entry` of a PATH names the folder `expanded_folder` (expanded
+// and without trailing backslashes).
+bool NamesFolder(std::u16string_view entry, std::u16string_view expanded_folder, ExpandEntry expand,
                  SameFolder same) {
   if (entry.empty()) return false;
-  const std::u16string expanded_entry = expand(entry), expanded_folder = expand(folder);
-  return same(WithoutTrailingBackslashes(expanded_entry),
-              WithoutTrailingBackslashes(expanded_folder));
+  const std::u16string expanded_entry = expand(entry);
+  return same(WithoutTrailingBackslashes(expanded_entry), expanded_folder);
 }
+
+}  // namespace
 
 std::u16string WithFolder(std::u16string_view path, std::u16string_view folder, ExpandEntry expand,
                           SameFolder same) {
+  const std::u16string expanded = expand(folder);
+  const std::u16string_view wanted = WithoutTrailingBackslashes(expanded);
   for (const std::u16string_view entry : Entries(path))
-    if (NamesFolder(entry, folder, expand, same)) return std::u16string(path);
+    if (NamesFolder(entry, wanted, expand, same)) return std::u16string(path);
   std::u16string added(path);
   if (!added.empty() && added.back() != u';') added += u';';
   return added.append(folder);
@@ -42,10 +45,12 @@ std::u16string WithFolder(std::u16string_view path, std::u16string_view folder, 
 
 std::u16string WithoutFolder(std::u16string_view path, std::u16string_view folder,
                              ExpandEntry expand, SameFolder same) {
+  const std::u16string expanded = expand(folder);
+  const std::u16string_view wanted = WithoutTrailingBackslashes(expanded);
   std::u16string kept;
   bool first = true;
   for (const std::u16string_view entry : Entries(path)) {
-    if (NamesFolder(entry, folder, expand, same)) continue;
+    if (NamesFolder(entry, wanted, expand, same)) continue;
     if (!first) kept += u';';
     kept.append(entry);
     first = false;

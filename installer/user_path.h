@@ -13,10 +13,8 @@ using ExpandEntry = std::u16string (*)(std::u16string_view entry);
 // Windows: CompareStringOrdinal with ignore-case).
 using SameFolder = bool (*)(std::u16string_view a, std::u16string_view b);
 
-// Whether `entry` of a PATH names `folder`: both expanded, and compared
-// without their trailing backslashes.
-bool NamesFolder(std::u16string_view entry, std::u16string_view folder, ExpandEntry expand,
-                 SameFolder same);
+// An entry names `folder` where both, expanded and without their trailing
+// backslashes, are the same folder.
 
 // `path` with `folder` appended as an entry of its own, unless an entry
 // names it already: then `path` as it is.

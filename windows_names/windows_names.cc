@@ -71,11 +71,11 @@ RenameFault FindRenameFault(std::string_view old_name, std::string_view new_name
   };
   const std::u16string_view old_decoded = decoded(old_name, old_wide);
   if (old_decoded.empty() && !old_name.empty()) return {NameFault::kUndecodable, false};
-  if (const NameFault fault = FindNameFault(old_decoded); fault != NameFault::kNone)
-    return {fault, false, FirstForbiddenCharacter(old_decoded)};
+  const std::u16string_view new_decoded = decoded(new_name, new_wide);
+  const RenameFault fault = FindRenameFault(old_decoded, new_decoded);
+  if (fault && !fault.in_new_name) return fault;
   if (std::ranges::count(old_name, '_') != std::ranges::count(old_decoded, u'_'))
     return {NameFault::kUnderscoreInCharacter, false};
-  const std::u16string_view new_decoded = decoded(new_name, new_wide);
   if (new_decoded.empty() && !new_name.empty()) return {NameFault::kUndecodable, true};
-  return FindRenameFault(old_decoded, new_decoded);
+  return fault;
 }
