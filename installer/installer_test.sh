@@ -45,6 +45,35 @@ NAMETIDY_INSTALLED=1 NAMETIDY_PATH_BEFORE=$before NAMETIDY_ROOT_DRIVE=M: \
   "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' ||
   fail "the installed nametidy failed its checks"
 
+# While a program of the install runs (nametidy-here waiting for its
+# answer), installing again and uninstalling stop with status 2 and change
+# nothing. The waiting program reads a fifo whose one writer is a sleep.
+stamp() { find "$install_dir" -type f -printf '%f %s %T@\n' | sort; }
+touch -d 2020-01-01 "$install_dir"/*
+before_busy=$(stamp)
+mkfifo "$scratch/answer"
+sleep 600 >"$scratch/answer" &
+holder=$!
+"$wine" "$install_dir/nametidy-here.exe" 'C:\' <"$scratch/answer" >"$scratch/here.out" 2>&1 &
+waiter=$!
+for ((i = 0; i < 40; i++)); do
+  grep -q 'Press Enter' "$scratch/here.out" && break
+  sleep 0.5
+done
+"$wine" "$setup" /S
+status=$?
+((status == 2)) || fail "installing over a running nametidy-here gave status $status, not 2"
+uninstall_dir=$(winepath -w "$install_dir" 2>/dev/null)
+"$wine" "$install_dir/uninstall.exe" /S "_?=$uninstall_dir"
+status=$?
+((status == 2)) || fail "uninstalling while nametidy-here runs gave status $status, not 2"
+[[ $(stamp) == "$before_busy" ]] || fail "a busy install was changed: $(stamp)"
+kill "$holder"
+wait "$waiter"
+"$wine" "$setup" /S || fail "installing once nametidy-here had ended failed"
+[[ -z $(find "$install_dir" -type f ! -newermt 2021-01-01) ]] ||
+  fail "not every file was replaced: $(stamp)"
+
 # Uninstalling copies the uninstaller away and returns at once: wait.
 "$wine" "$install_dir/uninstall.exe" /S || fail "the uninstaller did not start"
 for ((i = 0; i < 60 && ${#install_dir} > 0; i++)); do
