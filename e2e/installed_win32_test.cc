@@ -91,8 +91,9 @@ class InstalledTest : public ToolTest {
 
 TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
   const std::wstring dir = Variable(L"LOCALAPPDATA") + L"\\Programs\\nametidy";
-  for (const wchar_t* file : {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe",
-                              L"nametidy-path.exe", L"LICENSE", L"README.md", L"uninstall.exe"})
+  for (const wchar_t* file :
+       {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe", L"nametidy-path.exe",
+        L"LICENSE", L"README.txt", L"nametidy.html", L"nametidy-preview.html", L"uninstall.exe"})
     EXPECT_TRUE(fs::exists(fs::path(dir) / file)) << fs::path(file).string();
   // PATH: the entries set before, whole, and the folder once, however many
   // installs.
