@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tool_test_fixture.h"
+#include "version_info_win32.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,19 @@ class InstalledTest : public ToolTest {
     return FileContents(out);
   }
 };
+
+// The installer, built beside the tests, says what it is in Properties too.
+TEST_F(InstalledTest, InstallerSaysWhatItIsInProperties) {
+  const std::wstring version = ProjectVersion();
+  const std::wstring setup = BesideTests(L"nametidy-" + version + L"-win64-setup.exe");
+  ASSERT_TRUE(fs::exists(setup));
+  EXPECT_EQ(VersionString(setup, L"FileVersion"), version);
+  EXPECT_EQ(VersionString(setup, L"ProductVersion"), version);
+  EXPECT_EQ(VersionString(setup, L"ProductName"), L"nametidy");
+  EXPECT_EQ(VersionString(setup, L"FileDescription"), L"nametidy " + version + L" setup");
+  EXPECT_NE(VersionString(setup, L"LegalCopyright").find(L"The nametidy authors"),
+            std::wstring::npos);
+}
 
 TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
   const std::wstring dir = Variable(L"LOCALAPPDATA") + L"\\Programs\\nametidy";

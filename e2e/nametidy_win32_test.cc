@@ -7,6 +7,7 @@
 
 #include "preview_records.h"
 #include "tool_test_fixture.h"
+#include "version_info_win32.h"
 
 using EntryMap = std::map<std::string, std::string>;
 
@@ -219,41 +220,19 @@ TEST_F(PreviewTest, NeverCallsANameTooLongForThePassClean) {
                                                           {"z-dsp.txt", "rename"}}));
 }
 
-namespace {
-
-// The string `name` of the version information of the program `program`,
-// built beside the tests, or empty.
-std::wstring VersionString(const wchar_t* program, const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring tool =
-      std::filesystem::path(std::wstring(path, length)).parent_path() / program;
-  DWORD ignored = 0;
-  std::string block(GetFileVersionInfoSizeW(tool.c_str(), &ignored), '\0');
-  if (block.empty() ||
-      !GetFileVersionInfoW(tool.c_str(), 0, static_cast<DWORD>(block.size()), block.data()))
-    return {};
-  void* value = nullptr;
-  UINT size = 0;
-  const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-  if (!VerQueryValueW(block.data(), query.c_str(), &value, &size) || size == 0) return {};
-  return std::wstring(static_cast<const wchar_t*>(value), size - 1);
-}
-
-}  // namespace
-
 TEST(VersionInfoTest, EveryProgramSaysWhatItIsInProperties) {
-  const std::wstring version(NAMETIDY_VERSION, NAMETIDY_VERSION + sizeof NAMETIDY_VERSION - 1);
-  for (const wchar_t* program :
+  const std::wstring version = ProjectVersion();
+  for (const wchar_t* name :
        {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe", L"nametidy-path.exe"}) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(program)));
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    const std::wstring program = BesideTests(name);
     EXPECT_EQ(VersionString(program, L"FileVersion"), version);
     EXPECT_EQ(VersionString(program, L"ProductVersion"), version);
     EXPECT_EQ(VersionString(program, L"ProductName"), L"nametidy");
-    EXPECT_EQ(VersionString(program, L"OriginalFilename"), program);
-    EXPECT_TRUE(VersionString(program, L"FileDescription")
-                    .starts_with(std::wstring(program).substr(0, std::wstring(program).size() - 4) +
-                                 L": "));
+    EXPECT_EQ(VersionString(program, L"OriginalFilename"), name);
+    EXPECT_TRUE(
+        VersionString(program, L"FileDescription")
+            .starts_with(std::wstring(name).substr(0, std::wstring(name).size() - 4) + L": "));
     EXPECT_NE(VersionString(program, L"LegalCopyright").find(L"The nametidy authors"),
               std::wstring::npos);
   }
