@@ -30,13 +30,15 @@ for ((i = 0; ${#before} < 2100; i++)); do before+=";D:\\Some Tools\\tool $i"; do
 user_path() { "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | grep ' Path '; }
 path_before=$(user_path)
 
-for run in first second; do
-  "$wine" "$setup" /S || fail "the $run install failed"
-done
+"$wine" "$setup" /S || fail "the first install failed"
 install_dir=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/nametidy
 [[ -d $install_dir ]] || install_dir=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d \
   -path '*/AppData/Local/Programs/nametidy' | head -n 1)
 [[ -n $install_dir && -f $install_dir/nametidy.exe ]] || fail "no installed nametidy.exe"
+# The second install is an upgrade from 1.2.0, which installed README.md.
+touch "$install_dir/README.md"
+"$wine" "$setup" /S || fail "the second install failed"
+[[ -e $install_dir/README.md ]] && fail "the README.md of 1.2.0 is left"
 
 # The checks of the installed programs, with a drive letter for a root.
 mkdir "$scratch/root"
