@@ -142,7 +142,7 @@ class NameSet {
 
 }  // namespace
 
-void PreviewPass(NameTable& names, const NameRules& rules,
+void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit) {
   PassNames pass(names, rules);
   NameSet present(pass, rules);
@@ -153,14 +153,10 @@ void PreviewPass(NameTable& names, const NameRules& rules,
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     const std::string_view old_name = names[i];
     if (old_name == "." || old_name == "..") continue;
-    PreviewLine line{PreviewLine::Outcome::kClean,
-                     PreviewLine::Kept::kTaken,
-                     {},
-                     old_name,
-                     Cleaned(old_name, cleaned),
-                     {},
-                     {},
-                     {}};
+    PreviewLine line{};
+    line.outcome = PreviewLine::Outcome::kClean;
+    line.old_name = old_name;
+    line.new_name = Cleaned(old_name, cleaned);
     if (const std::string_view whole = names.LongName(i); !whole.empty()) {
       // The pass holds the first 255 bytes of the name, which name no entry
       // (or another, which its own visit deals with); it may not even get

@@ -104,7 +104,7 @@ struct PreviewLine {
 // pass, if the platform refuses the rename, or if an entry bears the name
 // it would store at that moment, counting the renames before it; and
 // renamed if not. "." and ".." count as entries that bear their names.
-void PreviewPass(NameTable& names, const NameRules& rules,
+void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit);
 
 // Why a kept entry keeps its name, in words, as its line shows it within
