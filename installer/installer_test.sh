@@ -253,7 +253,7 @@ case_folder() {
 
 case_twice() {
   fresh_prefix twice || return
-  local a=$drive/A b=$drive/B status path_before command
+  local a=$drive/A b=$drive/B other=$drive/Other status path_before command
   "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\Mine;C:\A' /f >/dev/null ||
     fail "twice: cannot set PATH"
   path_before=$(user_path)
@@ -266,15 +266,37 @@ case_twice() {
   status=$?
   ((status == 3)) || fail "twice: the second install, into C:\\B, gave status $status, not 3"
   [[ -e $b ]] && fail "twice: the refused install made C:\\B: $(ls -A "$b")"
+  # An uninstaller in a folder that Installed apps does not name removes
+  # nothing.
+  mkdir "$other"
+  cp "$a/uninstall.exe" "$other/"
+  "$wine" "$other/uninstall.exe" /S '_?=C:\Other'
+  status=$?
+  ((status == 3)) || fail "twice: a stray uninstaller gave status $status, not 3"
+  rm -rf "${other:?}"
   snapshot refused
   compare installed refused same
   command=$("$wine" reg query 'HKCU\Software\Classes\Directory\shell\nametidy.tidy\command' /ve |
     tr -d '\r')
   [[ $command == *'"C:\A\nametidy-here.exe"'* ]] || fail "twice: the verb runs $command"
   echo "-- the verb after the refused install: $command" >>"$report"
-  uninstall "$a"
+
+  # The user deletes C:\A by hand: the next install, into C:\B, replaces
+  # its entry and verbs. PATH keeps the user's C:\A.
+  rm -rf "${a:?}"
+  install 'C:\B' || fail "twice: the install into C:\\B, after C:\\A was deleted, failed"
+  [[ $(entry InstallLocation) == 'C:\B' ]] || fail "twice: the entry names $(entry InstallLocation)"
+  [[ $(user_path) == "${path_before};C:\\B" ]] || fail "twice: PATH with C:\\B is $(user_path)"
+  # A file of the install that the user changed is theirs: installing
+  # again is refused, and the uninstaller keeps it.
+  echo "my note" >>"$b/nametidy.html"
+  install 'C:\B' >/dev/null 2>&1
+  status=$?
+  ((status == 3)) || fail "twice: installing over a changed nametidy.html gave status $status"
+  uninstall "$b"
+  [[ $(ls -A "$b" 2>&1) == nametidy.html ]] || fail "twice: C:\\B holds $(ls -A "$b" 2>&1)"
   [[ $(user_path) == "$path_before" ]] || fail "twice: PATH changed by the uninstall: $(user_path)"
-  [[ -e $a ]] && fail "twice: C:\\A is still there: $(ls -A "$a")"
+  rm -rf "${b:?}"
   snapshot after
   compare before after same
 }
@@ -313,6 +335,9 @@ case_upgrade() {
   install || fail "upgrade: the install over 1.2.1 failed"
   [[ -e $default_dir/README.md ]] && fail "upgrade: the README.md of 1.2.0 is left"
   [[ $(entry DisplayVersion) != 1.2.0 ]] || fail "upgrade: the entry still says 1.2.0"
+  cmp -s "$default_dir/nametidy-path.exe" "$build/nametidy-path.exe" &&
+    cmp -s "$default_dir/README.txt" "$build/doc/README.txt" ||
+    fail "upgrade: the files of 1.2.1 were not replaced"
   list_files "$default_dir" "after the upgrade"
   snapshot upgraded
   compare old upgraded
