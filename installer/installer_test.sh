@@ -11,8 +11,11 @@
 #   folder   /D= a folder of the user's: refused where it holds a README.txt
 #            or LICENSE, and where it holds only other files, installed,
 #            installed again and uninstalled with them byte-identical;
-#   twice    a PATH that names the install folder already, and a second
-#            install in another folder, which is refused;
+#   twice    a PATH that names the install folder already; a second
+#            install in another folder, which is refused; an uninstaller
+#            away from its folder, which removes nothing; a folder the user
+#            deleted, whose entry a new install replaces; a file of the
+#            install that the user changed, which is kept;
 #   upgrade  over 1.2.1, built here from its commit, as 1.2.0 left it (its
 #            entry and README.md), and the uninstall: nothing of either.
 # What it saw goes to BUILD_DIR/installer-report.txt.
@@ -261,6 +264,10 @@ case_twice() {
   install 'C:\A' || fail "twice: the install into C:\\A failed"
   [[ $(user_path) == "$path_before" ]] || fail "twice: PATH changed by the install: $(user_path)"
   [[ $(entry PathAdded) == 0x0 ]] || fail "twice: the entry says PATH was added: $(entry PathAdded)"
+  # Installing again without /D= goes to C:\A.
+  install || fail "twice: installing again without /D= failed"
+  [[ -e $default_dir ]] && fail "twice: installing again without /D= went to $default_dir"
+  [[ $(entry PathAdded) == 0x0 ]] || fail "twice: the reinstall says PATH was added"
   snapshot installed
   install 'C:\B' >/dev/null 2>&1
   status=$?
