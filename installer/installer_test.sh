@@ -132,7 +132,7 @@ case_fresh() {
   fresh_prefix fresh || return
   snapshot before
   install || fail "fresh: the install failed"
-  [[ -f $default_dir/nametidy.exe ]] || fail "fresh: no nametidy.exe in $default_dir"
+  [[ -f ${default_dir:?}/nametidy.exe ]] || fail "fresh: no nametidy.exe in $default_dir"
   snapshot installed
   compare before installed
   uninstall "$default_dir"
@@ -142,7 +142,7 @@ case_fresh() {
 
 case_main() {
   fresh_prefix main || return
-  local install_dir=$default_dir status before_busy waiter i
+  local install_dir=${default_dir:?} status before_busy waiter i
   # A PATH of the user's own, long, with a variable in it.
   local before='C:\One Tool;%SystemRoot%\Two'
   for ((i = 0; ${#before} < 2100; i++)); do before+=";D:\\Some Tools\\tool $i"; done
@@ -335,7 +335,7 @@ case_upgrade() {
   install "" "$old_setup" || fail "upgrade: the install of 1.2.1 failed"
   [[ $(entry DisplayVersion) == 1.2.1 ]] || fail "upgrade: 1.2.1 did not install"
   # As 1.2.0 left it: its entry's version and its README.md.
-  git -C "$repo" show 6b331a6:README.md >"$default_dir/README.md"
+  git -C "$repo" show 6b331a6:README.md >"${default_dir:?}/README.md"
   "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nametidy' \
     /v DisplayVersion /d 1.2.0 /f >/dev/null
   snapshot old
