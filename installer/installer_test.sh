@@ -335,7 +335,8 @@ case_upgrade() {
   install "" "$old_setup" || fail "upgrade: the install of 1.2.1 failed"
   [[ $(entry DisplayVersion) == 1.2.1 ]] || fail "upgrade: 1.2.1 did not install"
   # As 1.2.0 left it: its entry's version and its README.md.
-  git -C "$repo" show 6b331a6:README.md >"${default_dir:?}/README.md"
+  git -C "$repo" show 6b331a6:README.md >"${default_dir:?}/README.md" ||
+    fail "upgrade: no README.md of 1.2.0 (commit 6b331a6) in $repo"
   "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nametidy' \
     /v DisplayVersion /d 1.2.0 /f >/dev/null
   snapshot old
