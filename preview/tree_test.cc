@@ -22,13 +22,22 @@ std::vector<std::string> Walk(std::string_view root, const Tree& tree) {
   });
 }
 
+// `path` with each slash as the separator that paths are joined with.
+std::string P(std::string path) {
+#ifdef _WIN32
+  for (char& c : path)
+    if (c == '/') c = '\\';
+#endif
+  return path;
+}
+
 TEST(TreeFoldersTest, ListsEachFolderAfterTheFoldersUnderItInListingOrder) {
   const Tree tree = {
-      {".", {"b", "a"}},    {"./b", {"b2", "b1"}}, {"./b/b2", {}},
-      {"./b/b1", {"deep"}}, {"./b/b1/deep", {}},   {"./a", {}},
+      {".", {"b", "a"}},       {P("./b"), {"b2", "b1"}}, {P("./b/b2"), {}},
+      {P("./b/b1"), {"deep"}}, {P("./b/b1/deep"), {}},   {P("./a"), {}},
   };
-  EXPECT_EQ(Walk(".", tree),
-            (std::vector<std::string>{"./b/b2", "./b/b1/deep", "./b/b1", "./b", "./a", "."}));
+  EXPECT_EQ(Walk(".", tree), (std::vector<std::string>{P("./b/b2"), P("./b/b1/deep"), P("./b/b1"),
+                                                       P("./b"), P("./a"), "."}));
 }
 
 TEST(TreeFoldersTest, JoinsAsFindDoesAndKeepsAFolderThatCannotBeListed) {
@@ -36,6 +45,9 @@ TEST(TreeFoldersTest, JoinsAsFindDoesAndKeepsAFolderThatCannotBeListed) {
   EXPECT_EQ(Walk("Music/", tree),
             (std::vector<std::string>{"Music/x", "Music/unreadable", "Music/"}));
   EXPECT_EQ(Walk("gone", {}), (std::vector<std::string>{"gone"}));
+#ifdef _WIN32
+  EXPECT_EQ(Walk("D:\\", {{"D:\\", {"x"}}}), (std::vector<std::string>{"D:\\x", "D:\\"}));
+#endif
 }
 
 }  // namespace
