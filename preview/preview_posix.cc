@@ -33,6 +33,13 @@ bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;
 
+bool EntersFolder(std::string_view name) {
+  if (name.starts_with('.')) return false;  // hidden, and "." and ".."
+  struct stat entry;
+  return fstatat(AT_FDCWD, std::string(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(entry.st_mode);
+}
+
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 
 std::string DescribeError(std::int32_t error) { return std::strerror(error); }

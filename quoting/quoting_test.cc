@@ -9,6 +9,8 @@
 #endif
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,10 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"\xf3\xa0\x80\x81", "$'\\363\\240\\200\\201'"},    // U+E0001
                     QuoteCase{"\xf3\xa0\x81\xbf", "$'\\363\\240\\201\\277'"}));  // U+E007F
 
-TEST(ShellQuoteHighlightTest, HighlightsMarkedBytesInsideTheQuotes) {
-  EXPECT_EQ(ShellQuote("x-ds.mp3", {false, true, true, true, false, false, false, false}),
-            "x\x1b[1;31m-ds\x1b[0m.mp3");
-  EXPECT_EQ(ShellQuote("a b", {false, false, true}), "'a \x1b[1;31mb\x1b[0m'");
+// The highlight as "[" and "]", and the marked bytes as "^" under a name.
+TEST(ShellQuoteHighlightTest, HighlightsTheMarkedBytesAloneNeverAQuote) {
+  const struct {
+    std::string name, marks, quoted;
+  } kCases[] = {
+      {"x-ds.mp3", " ^^^", "x[-ds].mp3"},
+      {"a b", "  ^", "'a [b]'"},
+      {"Caf\xe9_x.mp3", "    ^", "'Caf'$'\\351''[_]x.mp3'"},  // a quote opens before it
+      {"a_\xe9", " ^^", "'a[_]'$'[\\351]'"},                  // a quote closes after it
+      {"\n-dsp", " ^^^^", "$'\\n''[-dsp]'"},
+      {"it's_x-dsp", "    ^ ^^^^", "'it'\\''s[_]x[-dsp]'"},
+      {"a\xe2\x80\x8b-dsp.mp3", "    ^^^^", "'a'$'\\342\\200\\213''[-dsp].mp3'"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<bool> highlight(c.name.size(), false);
+    for (std::size_t i = 0; i < c.marks.size(); ++i) highlight[i] = c.marks[i] == '^';
+    std::string shown = ShellQuote(c.name, highlight);
+    for (const auto& [code, mark] : {std::pair{"\x1b[1;31m", "["}, std::pair{"\x1b[0m", "]"}})
+      for (std::size_t at; (at = shown.find(code)) != std::string::npos;)
+        shown.replace(at, std::string_view(code).size(), mark);
+    EXPECT_EQ(shown, c.quoted) << testing::PrintToString(c.name);
+  }
 }
 
 #ifndef _WIN32
