@@ -357,6 +357,13 @@ int RacerRenamesOntoOldName(int dir, const char* from, const char* to) {
   renameat(dir, "theirs.tmp", dir, from);
   return SystemMoveAside(dir, from, to);
 }
+// The same with a file that has a second name, "theirs too".
+int RacerRenamesLinkedFileOntoOldName(int dir, const char* from, const char* to) {
+  TakeNameAsAnotherProcess(dir, "theirs.tmp", false);
+  linkat(dir, "theirs.tmp", dir, "theirs too", 0);
+  renameat(dir, "theirs.tmp", dir, from);
+  return SystemMoveAside(dir, from, to);
+}
 int RacerRenamesOntoOldNameTwice(int dir, const char* from, const char* to) {
   const int result = RacerRenamesOntoOldName(dir, from, to);
   // ...and takes the old name once more before it is given back.
@@ -402,6 +409,10 @@ TEST_F(RenameNoReplaceStepTest, LinkPathNeverDeletesAnotherProcessesEntry) {
       // The rename took at the link; their file, moved aside with the old
       // name, is given back.
       {"old name replaced", RacerRenamesOntoOldName, 0, {{"new", "ours"}, {"file", "theirs"}}},
+      {"old name replaced by a file of two names",
+       RacerRenamesLinkedFileOntoOldName,
+       0,
+       {{"new", "ours"}, {"file", "theirs"}, {"theirs too", "theirs"}}},
       // ...and stays under the private name when the old name is taken again.
       {"old name replaced twice",
        RacerRenamesOntoOldNameTwice,
@@ -437,8 +448,10 @@ TEST_F(RenameNoReplaceStepTest, LinkPathNeverDeletesAnotherProcessesEntry) {
     EXPECT_EQ(Rename(calls), c.result);
     EXPECT_EQ(Entries(), c.after);
     EXPECT_EQ(placeholder_renames, 0);
-    if (fs::exists(path_ / "file") && !fs::is_directory(path_ / "file")) {
-      EXPECT_EQ(fs::hard_link_count(path_ / "file"), 1u);
+    for (const auto& [name, contents] : c.after) {
+      if (contents == "ours") {
+        EXPECT_EQ(fs::hard_link_count(path_ / name), 1u) << name;
+      }
     }
   }
 }
