@@ -86,6 +86,14 @@ TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
             (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"a-dsp.mp3", "a-dsp.mp3"}, {"b.mp3", "b-dsp.mp3"}}));
 }
 
+TEST_F(ToolTest, MakesThePassWithEveryStandardStreamClosed) {
+  // The search's descriptor is then 0: as good as any other.
+  MakeFile("a-dsp.mp3");
+  MakeFile("b_bpm.mp3");
+  EXPECT_EQ(RunTool(dir_, {.streams = Streams::kAllClosed}).exit_status, 0);
+  EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"b.mp3", "b_bpm.mp3"}}));
+}
+
 TEST_F(ToolTest, SaysWhereItsAnswerCannotBeWritten) {
   for (const char* argument : {"--help", "--version"}) {
     const ToolRun run = RunTool(dir_, {.streams = Streams::kOutputFull, .arguments = {argument}});
