@@ -200,9 +200,13 @@ TEST(DecodeUtf8Test, DecodesEachLengthAndRefusesWhatIsNotUtf8) {
       {"\xf7\xbf\xbf\xbf"sv, 0, 0},
       {"\xf8\x88\x80\x80\x80"sv, 0, 0},
       {"\xff"sv, 0, 0},
-      {"\xc3"sv, 0, 0},  // cut short
+      // Cut short, also where the bytes beyond the end would complete it.
+      {"\xc3"sv, 0, 0},
       {"\xe2\x82"sv, 0, 0},
       {"\xf0\x9f\x8e"sv, 0, 0},
+      {"\xc3\xa9"sv.substr(0, 1), 0, 0},
+      {"\xe2\x82\xac"sv.substr(0, 2), 0, 0},
+      {"\xf0\x9f\x8e\xb5"sv.substr(0, 3), 0, 0},
       {"\xc3\x28"sv, 0, 0},  // a byte that does not continue it
       {"\xc3\xc3\xa9"sv, 0, 0},
       {"\xe2\x28\xa1"sv, 0, 0},
