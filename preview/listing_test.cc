@@ -73,6 +73,10 @@ TEST(ListingTest, FormatsEachLine) {
       {Refused({NameFault::kReservedCharacter, false, u':'}, "a:b-dsp", "a:b"), plain,
        "kept: a:b-dsp (Windows cannot address a name that holds :)\n"},
       {Clean("clean.mp3"), plain, ""},
+      // In colour the bytes that change are marked, a leading underscore too.
+      {Renamed("_a_b-dsp.mp3", " a b.mp3"),
+       {.colour = true},
+       "\x1b[1;31m_\x1b[0ma\x1b[1;31m_\x1b[0mb\x1b[1;31m-dsp\x1b[0m.mp3 -> ' a b.mp3'\n"},
       {Renamed("x-dsp.mp3", "x.mp3", "y"),
        {.null = true},
        "rename\0x-dsp.mp3\0x.mp3\0again\0x.mp3\0y\0"s},
