@@ -92,25 +92,28 @@ int MakeAside(int dir, AsideName& aside, struct stat& made, const RenameCalls& c
 // What became of the entry that was moved from `name` onto the private name
 // `aside`.
 enum class Moved {
-  kOurs,             // it was `ours`, which another name still bears; deleted
-  kOursAlone,        // it was `ours`, but no other name bore it; given back
+  kOurs,             // it was `ours`, which `other` still bears; deleted
+  kOursAlone,        // it was `ours`, but `other` no longer bore it; given back
   kTheirsGivenBack,  // it was another entry; given back to `name`
+  kOursKept,         // the same, but `name` was taken again; kept
   kTheirsKept,       // it was another entry, and `name` was taken again; kept
 };
 
-// Deletes the private name `aside` if it is the entry `ours` and another
-// name bears that too; otherwise gives the entry back to `name` by a link,
-// which cannot replace, and then drops the private name.
-Moved SettleAside(int dir, const char* aside, const char* name, const struct stat& ours,
-                  const RenameCalls& calls) {
+// Deletes the private name `aside` if it is the entry `ours` and the name
+// `other` still bears that too; otherwise gives the entry back to `name` by
+// a link, which cannot replace, and then drops the private name. (Whether
+// the other name bears the entry is asked of that name itself, not of the
+// entry's link count, which not every file system keeps.)
+Moved SettleAside(int dir, const char* aside, const char* name, const char* other,
+                  const struct stat& ours, const RenameCalls& calls) {
   struct stat moved;
   if (fstatat(dir, aside, &moved, AT_SYMLINK_NOFOLLOW) != 0) return Moved::kTheirsKept;
   const bool is_ours = SameEntry(moved, ours);
-  if (is_ours && moved.st_nlink >= 2) {
+  if (is_ours && IsEntry(dir, other, ours)) {
     unlinkat(dir, aside, 0);
     return Moved::kOurs;
   }
-  if (calls.link(dir, aside, name) != 0) return Moved::kTheirsKept;
+  if (calls.link(dir, aside, name) != 0) return is_ours ? Moved::kOursKept : Moved::kTheirsKept;
   unlinkat(dir, aside, 0);
   return is_ours ? Moved::kOursAlone : Moved::kTheirsGivenBack;
 }
@@ -204,13 +207,13 @@ int LinkThenMoveAside(int dir, const char* from, const char* to, const RenameCal
     }
     // Should the old name have gone meanwhile after all, the new one is
     // given back, and the rename has taken.
-    if (SettleAside(dir, aside.data(), to, linked, calls) == Moved::kOursAlone) return 0;
+    if (SettleAside(dir, aside.data(), to, from, linked, calls) == Moved::kOursAlone) return 0;
     return error;
   }
 
-  switch (SettleAside(dir, aside.data(), from, linked, calls)) {
+  switch (SettleAside(dir, aside.data(), from, to, linked, calls)) {
     case Moved::kOursAlone:
-      return EEXIST;  // another entry has the new name now; ours has the old one again
+    case Moved::kOursKept: return EEXIST;  // another entry has the new name now, not ours
     case Moved::kOurs:
     case Moved::kTheirsGivenBack:
     case Moved::kTheirsKept: break;

@@ -375,6 +375,11 @@ int RacerRenamesOntoNewName(int dir, const char* from, const char* to) {
   renameat(dir, "theirs.tmp", dir, "new");
   return SystemMoveAside(dir, from, to);
 }
+int RacerRenamesOntoNewNameThenTakesOldName(int dir, const char* from, const char* to) {
+  const int result = RacerRenamesOntoNewName(dir, from, to);
+  std::ofstream(fs::path("/proc/self/fd") / std::to_string(dir) / from) << "later";
+  return result;
+}
 int RacerPutsDirectoryAtOldName(int dir, const char* from, const char* to) {
   unlinkat(dir, from, 0);
   mkdirat(dir, from, 0755);
@@ -421,6 +426,11 @@ TEST_F(RenameNoReplaceStepTest, LinkPathNeverDeletesAnotherProcessesEntry) {
       // Another file took the new name from the link: ours gets its old
       // name back, and the new name is another's.
       {"new name replaced", RacerRenamesOntoNewName, EEXIST, {{"new", "theirs"}, {"file", "ours"}}},
+      // ...and keeps the private name when its old one is taken again.
+      {"new name replaced, old name taken",
+       RacerRenamesOntoNewNameThenTakesOldName,
+       EEXIST,
+       {{"new", "theirs"}, {"file", "later"}, {MakeAsideName(0).data(), "ours"}}},
       // The old name cannot move aside, since it is not ours any more.
       {"old name now a directory",
        RacerPutsDirectoryAtOldName,
