@@ -44,8 +44,12 @@ touch "$install_dir/README.md"
 mkdir "$scratch/root"
 ln -sfn "$scratch/root" "$WINEPREFIX/dosdevices/m:"
 NAMETIDY_INSTALLED=1 NAMETIDY_PATH_BEFORE=$before NAMETIDY_ROOT_DRIVE=M: \
-  "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' ||
+  "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' | tee "$scratch/checks" ||
   fail "the installed nametidy failed its checks"
+# Each check ran: none was skipped, and there were some.
+grep -q '^\[  SKIPPED \]' "$scratch/checks" && fail "checks of the installed nametidy were skipped"
+grep -qE '^\[  PASSED  \] [1-9]' "$scratch/checks" || fail "no check of the installed nametidy ran"
+checks=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$scratch/checks")
 
 # While a program of the install runs (nametidy-here waiting for its
 # answer), installing again and uninstalling stop with status 2 and change
@@ -96,4 +100,5 @@ if ((failures)); then
   echo "installer: $failures failures" >&2
   exit 1
 fi
-echo "installer: installed twice, checked, verbs run, uninstalled without a trace"
+echo "installer: installed twice, ${checks:-0} checks of it passed, verbs run, uninstalled without" \
+  "a trace"
