@@ -109,7 +109,7 @@ TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
   if (run.exit_status == 127 || calls.empty()) GTEST_SKIP() << "strace cannot run here";
   EXPECT_EQ(run.exit_status, 0);
   // Lines read "PID CALL(ARGUMENTS) = RESULT": only the calls count, not a
-  // path that holds the word (a coverage profile written at exit, say).
+  // path that holds the word (gcc's coverage data, rename_pass.cc.gcda).
   std::size_t renames = 0;
   std::istringstream lines(calls);
   for (std::string line; std::getline(lines, line);) {
