@@ -163,8 +163,12 @@ case_main() {
   mkdir "$scratch/root"
   ln -sfn "$scratch/root" "$prefix/dosdevices/m:"
   NAMETIDY_INSTALLED=1 NAMETIDY_PATH_BEFORE=$before NAMETIDY_ROOT_DRIVE=M: \
-    "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' ||
+    "$wine" "$build/nametidy_test.exe" --gtest_filter='InstalledTest.*' | tee "$scratch/checks" ||
     fail "main: the installed nametidy failed its checks"
+  # Each check ran: none was skipped, and there were some.
+  grep -q '^\[  SKIPPED \]' "$scratch/checks" && fail "main: checks of the installed nametidy were skipped"
+  grep -qE '^\[  PASSED  \] [1-9]' "$scratch/checks" || fail "main: no check of the installed nametidy ran"
+  checks=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$scratch/checks")
 
   # While a program of the install runs (nametidy-here waiting for its
   # answer), installing again and uninstalling stop with status 2 and
@@ -364,4 +368,5 @@ if ((failures)); then
   echo "installer: $failures failures" >&2
   exit 1
 fi
-echo "installer: fresh, main, folder, twice and upgrade: each as expected"
+echo "installer: fresh, main, folder, twice and upgrade: each as expected, ${checks:-0} checks of the" \
+  "installed programs passed"

@@ -89,6 +89,8 @@ class ListingOutput {
 
  private:
   bool can_colour_ = false;
-  bool restore_mode_ = false;  // Windows: the console's mode, as it was
-  unsigned long saved_mode_ = 0;
+  bool restore_mode_ = false;  // Windows: whether to give the console its mode back
+#ifdef _WIN32
+  unsigned long saved_mode_ = 0;  // the console's mode, as it was
+#endif
 };
