@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -40,6 +41,11 @@ void OpenSearch(DirectorySearch& search) noexcept;
 // SearchStatus holds the error number; the search stays open.
 void FindNextEntry(DirectorySearch& search) noexcept;
 
+// The file serial (POSIX d_ino) that the search listed with the entry it
+// yielded last, where the platform lists one; else 0. For telling an
+// entry replaced under its name, between two listings.
+std::uint64_t SearchSerial(const DirectorySearch& search) noexcept;
+
 // Closes the search if one is open (SearchStatus 0, or the error of the
 // close); with none open, sets SearchStatus to 0. Afterwards none is open.
 void CloseSearch(DirectorySearch& search) noexcept;
@@ -50,6 +56,9 @@ void CloseSearch(DirectorySearch& search) noexcept;
 // same name fails, the way the platform's would, but without asking it.
 void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept;
 
+// The error of a rename that its observer would not have asked for.
+inline constexpr std::int32_t kNotObserved = -2;
+
 // The observer of a pass that watches nothing: with it the rename and the
 // pass are compiled without a single call or test for an observer.
 struct NoObserver {};
@@ -57,14 +66,16 @@ struct NoObserver {};
 // An observer of the renames the platform is asked for (those onto another
 // name that it does not refuse by its rules), told of each, with the name
 // the platform stores:
-//   Renaming(old, new)            just before the platform is asked
+//   Renaming(old, new)            just before the platform is asked; false
+//                                 to have the rename not asked for at all
+//                                 (it then fails with kNotObserved)
 //   Renamed(old, new, identity)   the platform reports it done; `identity`
 //                                 is the entry's, looked up under `new`
 //   NotRenamed(old, new, error)   the platform refused it
 template <class Observer>
 concept RenameObserver = requires(Observer& observer, const NameString& name,
                                   const EntryIdentity& identity, std::int32_t error) {
-  observer.Renaming(name, name);
+  { observer.Renaming(name, name) } -> std::same_as<bool>;
   observer.Renamed(name, name, identity);
   observer.NotRenamed(name, name, error);
 };
@@ -85,12 +96,13 @@ inline void RenameEntry(const NameString& old_name, const NameString& new_name,
   std::int32_t error =
       ViewName(old_name) == ViewName(stored) ? kNameTaken : RefuseRename(old_name, stored);
   if (error == 0) {
-    if constexpr (kObserved) observer.Renaming(old_name, stored);
-    error = MoveEntry(old_name, stored);
+    if constexpr (kObserved)
+      if (!observer.Renaming(old_name, stored)) error = kNotObserved;
+    if (error == 0) error = MoveEntry(old_name, stored);
     if constexpr (kObserved) {
       if (error == 0)
         observer.Renamed(old_name, stored, IdentifyEntry(stored));
-      else
+      else if (error != kNotObserved)
         observer.NotRenamed(old_name, stored, error);
     }
   }
