@@ -20,5 +20,8 @@ std::int32_t RenameBack(const NameString& from, const NameString& to);
 // One line of standard input, with its line end; empty at the end of input.
 std::string ReadAnswer();
 
+// Whether standard input is a terminal, which echoes the answer typed.
+bool InputIsTerminal();
+
 // The time now, in seconds since 1970.
 std::int64_t Now();

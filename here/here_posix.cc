@@ -38,4 +38,6 @@ std::string ReadAnswer() {
   return line;
 }
 
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -107,7 +107,12 @@ bool Ask(const std::string& question) {
   Say(question);
   std::fflush(stdout);
   const std::string answer = ReadAnswer();
-  if (answer.empty() || answer.back() != '\n') Say("\n");
+  // The answer as a terminal would have echoed it, when it came from
+  // elsewhere; the end of input, as a line of its own.
+  if (!InputIsTerminal())
+    Say(answer.empty() || answer.back() != '\n' ? answer + "\n" : answer);
+  else if (answer.empty() || answer.back() != '\n')
+    Say("\n");
   return SaysYes(answer);
 }
 
