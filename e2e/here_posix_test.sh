@@ -38,11 +38,14 @@ mkdir "$dir"
 make_file() { printf '%s' "$1" >"$dir/$1"; }
 # The names in folder $1 (default $dir), one a line, sorted.
 names() { (cd "${1:-$dir}" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort); }
+# What file $1 of $dir holds, in `held` (read without starting a process).
+read_held() { held=""; IFS= read -r -d '' held <"$dir/$1"; }
 # Every file of $dir holds its name: every first name is back.
 all_first_names() {
   local name
   while IFS= read -r name; do
-    [[ -f $dir/$name && $(cat "$dir/$name") == "$name" ]] || { fail "$name does not hold its name"; return 1; }
+    [[ -f $dir/$name ]] && read_held "$name"
+    [[ $held == "$name" ]] || { fail "$name does not hold its name"; return 1; }
   done < <(names)
 }
 # The record of the folder's last pass.
@@ -51,7 +54,10 @@ last_record() { find "$XDG_STATE_HOME/nametidy" -name '*.pass' | LC_ALL=C sort |
 # Each name in $dir, a tab, and what the file holds, one a line.
 snapshot() {
   local name
-  while IFS= read -r name; do printf '%s\t%s\n' "$name" "$(cat "$dir/$name")"; done < <(names)
+  while IFS= read -r name; do
+    read_held "$name"
+    printf '%s\t%s\n' "$name" "$held"
+  done < <(names)
 }
 
 # Checks that the record `$1` holds exactly the renames made, on the folder
@@ -85,8 +91,8 @@ check_record() {
   [[ $now == "$(printf '%s\n' "${!content[@]}" | LC_ALL=C sort)" ]] ||
     fail "record: the renames recorded do not give the names in the folder"
   while IFS= read -r name; do
-    [[ $(cat "$dir/$name") == "${content[$name]}" ]] ||
-      fail "record: $name holds $(cat "$dir/$name"), not ${content[$name]}"
+    read_held "$name"
+    [[ $held == "${content[$name]}" ]] || fail "record: $name holds $held, not ${content[$name]}"
   done <<<"$now"
 }
 
