@@ -190,7 +190,7 @@ case $case in
     pid=$(pgrep -P "$tracer" -x nametidy-here)
     [[ -n $pid ]] || fail "nametidy-here was not found running"
     kill -KILL "$pid"
-    wait "$tracer"
+    { wait "$tracer"; } 2>/dev/null  # killed, as meant
     record=$(last_record)
     made=$(names | grep -c -v -- '-dsp\.mp3$')
     ((made > 0 && made < 400)) || fail "the kill did not land part-way ($made of 400 renamed)"

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "console_output.h"
@@ -199,13 +198,64 @@ PassRecord ReadPass(const std::string& path) {
   return std::move(reading.pass);
 }
 
+// Sorted, for looking names up.
+std::vector<std::string_view> Sorted(std::vector<std::string_view> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
+  return std::binary_search(sorted.begin(), sorted.end(), name);
+}
+
+// A set of file serials in fixed storage, made before the pass, so that
+// the pass allocates nothing for it: open addressing, room for `capacity`.
+class SerialSet {
+ public:
+  explicit SerialSet(std::size_t capacity) {
+    std::size_t size = 16;
+    while (size < 2 * capacity) size *= 2;
+    slots_.assign(size, 0);
+  }
+  // Adds `serial`: false if it was there. Once full, every serial is new.
+  bool Insert(std::uint64_t serial) noexcept {
+    const std::uint64_t key = serial + 1;  // 0 marks a free slot
+    std::size_t at =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & (slots_.size() - 1);
+    for (std::size_t probes = 0; probes < slots_.size();
+         ++probes, at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == key) return false;
+      if (slots_[at] == 0) {
+        if (2 * ++used_ > slots_.size()) return true;  // kept at most half full
+        slots_[at] = key;
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;
+};
+
+// The pass's counts, in the preview's words.
+struct PassReport {
+  std::size_t renamed = 0, again = 0;
+  std::size_t promised_renamed = 0;  // of the entries the preview listed
+};
+
 // Records each rename of the pass as it is made: its intent with one write
 // before the rename, its outcome after. The outcome waits in the buffer and
 // goes with the next intent's write, or at the end: nothing happens in
-// between, so that is the same moment, and one write a rename.
+// between, so that is the same moment, and one write a rename. It also
+// tells, as they happen, the renames that the preview did not promise.
 class Recorder {
  public:
-  explicit Recorder(RecordFile& file) : file_(file) {}
+  // `renames` and `kept`: the old names of the entries the preview promised
+  // to rename and to keep, sorted; `entries`: how many the folder holds.
+  Recorder(RecordFile& file, const std::vector<std::string_view>& renames,
+           const std::vector<std::string_view>& kept, std::size_t entries)
+      : file_(file), renames_(renames), kept_(kept), renamed_entries_(entries) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
     buffer_.Intent(ViewName(old_name), ViewName(new_name));
@@ -216,71 +266,66 @@ class Recorder {
     buffer_.Clear();
     return true;
   }
-  void Renamed(const NameString&, const NameString&, const EntryIdentity& identity) noexcept {
+  void Renamed(const NameString& old_name, const NameString& new_name,
+               const EntryIdentity& identity) noexcept {
     buffer_.Done(identity);
-    ++renames_;
+    ++made_;
+    const std::string_view old_view = ViewName(old_name);
+    // An entry renamed before in this pass, listed again under its new name.
+    if (identity.known && !renamed_entries_.Insert(identity.serial)) {
+      ++report_.again;
+      Tell("renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (listed again under its new name)\n");
+      return;
+    }
+    ++report_.renamed;
+    if (Holds(renames_, old_view)) {
+      ++report_.promised_renamed;
+    } else if (Holds(kept_, old_view)) {
+      ++report_.promised_renamed;
+      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (the preview kept it)\n");
+    } else {
+      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (not in the preview)\n");
+    }
   }
-  void NotRenamed(const NameString&, const NameString&, std::int32_t error) noexcept {
+  void NotRenamed(const NameString& old_name, const NameString&, std::int32_t error) noexcept {
     buffer_.Failed(error);
+    const std::string_view old_view = ViewName(old_name);
+    if (Holds(renames_, old_view))
+      Tell("kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n");
   }
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
   int Finish(std::int64_t time) noexcept {
-    buffer_.End(time, renames_);
+    buffer_.End(time, made_);
     if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
     if (error_ == 0 && !file_.Sync()) error_ = errno;
     return error_;
   }
+  const PassReport& report() const { return report_; }
 
  private:
-  RecordFile& file_;
-  EntryBuffer buffer_;
-  std::uint64_t renames_ = 0;
-  int error_ = 0;
-};
-
-// The pass's counts, in the preview's words.
-struct PassReport {
-  std::size_t renamed = 0, again = 0, kept = 0, failed = 0;
-};
-
-// Tells what the pass did that the preview did not say, and counts.
-PassReport ReportPass(const PassRecord& pass, const Listing& preview, const NameRules& rules) {
-  // What the preview promised: the old names of the entries it listed.
-  std::vector<std::string_view> promised;
-  PreviewPass(preview.names, rules, [&](const PreviewLine& line) {
-    if (line.outcome != PreviewLine::Outcome::kClean) promised.push_back(line.old_name);
-  });
-  std::vector<std::string> promised_names(promised.begin(), promised.end());
-  std::sort(promised_names.begin(), promised_names.end());
-  // An entry renamed again bears the name its first rename gave it.
-  std::unordered_set<std::string> renamed_to;
-  std::vector<std::string> renamed_from;
-  PassReport report;
-  for (const RecordedRename& rename : pass.renames) {
-    const bool again = renamed_to.contains(rename.old_name);
-    if (rename.outcome == RecordedRename::Outcome::kDone) {
-      if (again) {
-        ++report.again;
-        Say("renamed again: " + ShellQuote(rename.old_name) + " -> " + ShellQuote(rename.new_name) +
-            " (listed again under its new name)\n");
-      } else {
-        ++report.renamed;
-        renamed_from.push_back(rename.old_name);
-        if (!std::binary_search(promised_names.begin(), promised_names.end(), rename.old_name))
-          Say("renamed: " + ShellQuote(rename.old_name) + " -> " + ShellQuote(rename.new_name) +
-              " (not in the preview)\n");
-      }
-      renamed_to.insert(rename.new_name);
-    } else if (rename.outcome == RecordedRename::Outcome::kFailed && !again) {
-      ++report.failed;
+  // What is told during the pass (only what the preview did not say).
+  void Tell(const std::string& line) noexcept {
+    try {
+      if (!told_) Say("\n");
+      told_ = true;
+      Say(line);
+    } catch (...) {  // out of memory: the line is not told, the pass goes on
     }
   }
-  std::sort(renamed_from.begin(), renamed_from.end());
-  for (const std::string& name : promised_names)
-    if (!std::binary_search(renamed_from.begin(), renamed_from.end(), name)) ++report.kept;
-  return report;
-}
+  RecordFile& file_;
+  const std::vector<std::string_view>& renames_;
+  const std::vector<std::string_view>& kept_;
+  EntryBuffer buffer_;
+  SerialSet renamed_entries_;  // the serials of the entries renamed so far
+  std::uint64_t made_ = 0;
+  PassReport report_;
+  bool told_ = false;
+  int error_ = 0;
+};
 
 int Tidy(const Request& request) {
   const Folder folder = EnterFolder(request.folder);
@@ -296,8 +341,13 @@ int Tidy(const Request& request) {
                         kPlatformRenameRule, kDotHides};
   const ListingStyle style{false, false, kDotHides};
   ListingCounts counts;
+  std::vector<std::string> promised_renames, promised_kept;  // old names
   PreviewPass(before.names, rules, [&](const PreviewLine& line) {
     CountLine(line, kDotHides, counts);
+    if (line.outcome == PreviewLine::Outcome::kRenamed)
+      promised_renames.emplace_back(line.old_name);
+    else if (line.outcome == PreviewLine::Outcome::kKept)
+      promised_kept.emplace_back(line.old_name);
     Say(FormatLine(line, style));
   });
   Say(FormatSummary(counts));
@@ -329,16 +379,29 @@ int Tidy(const Request& request) {
   if (!file.Append(RecordPreamble(1)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
-  Recorder recorder(file);
+  std::vector<std::string_view> listed;
+  listed.reserve(now.names.size());
+  for (std::size_t i = 0; i < now.names.size(); ++i) listed.push_back(now.names[i]);
+  listed = Sorted(std::move(listed));
+  const auto views = [](const std::vector<std::string>& names) {
+    return Sorted(std::vector<std::string_view>(names.begin(), names.end()));
+  };
+  const std::vector<std::string_view> renames = views(promised_renames),
+                                      kept = views(promised_kept);
+  Recorder recorder(file, renames, kept, listed.size());
   RunPass(recorder);
   const int record_error = recorder.Finish(Now());
 
+  // Kept: what the preview listed, is still there, and was not renamed.
+  const PassReport& report = recorder.report();
+  std::size_t still_listed = 0;
+  for (const std::vector<std::string_view>* promised : {&renames, &kept})
+    for (const std::string_view name : *promised) still_listed += Holds(listed, name) ? 1 : 0;
   Say("\n");
-  const PassRecord pass = ReadPass(record_path);
-  const PassReport report = ReportPass(pass, before, rules);
   std::string closing = std::to_string(report.renamed) + " renamed";
-  if (report.again > 0) closing += " (" + std::to_string(report.again) + " of them again)";
-  closing += ", " + std::to_string(report.kept) + " kept";
+  if (report.again > 0)
+    closing += " (" + std::to_string(report.again) + " again, listed under the new name)";
+  closing += ", " + std::to_string(still_listed - report.promised_renamed) + " kept";
   if (!changes.empty()) closing += ", " + std::to_string(changes.size()) + " changed by others";
   Say(closing + ".\n");
   if (record_error != 0) {
