@@ -197,9 +197,13 @@ case $case in
     "$dump" "$record" | grep -qx end && fail "the record of a killed pass says it ended"
     "$here" --history "$dir" >"$scratch/history" || fail "--history failed"
     grep -q 'cut short' "$scratch/history" || fail "--history does not say cut short: $(cat "$scratch/history")"
+    # What a crash may leave besides: the start of an entry never finished.
+    printf '\x20\x00I' >>"$record"
     "$here" --undo --yes "$dir" >"$scratch/out" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every rename made"
     all_first_names
+    "$here" --history "$dir" >"$scratch/history" 2>&1 || fail "--history after the undo: $(cat "$scratch/history")"
+    grep -q 'cut short, undone' "$scratch/history" || fail "--history does not say undone: $(cat "$scratch/history")"
     echo "here kill: killed after $made of 400 renames; every one restored"
     ;;
 

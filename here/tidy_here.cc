@@ -139,12 +139,12 @@ Folder EnterFolder(const char* folder) {
 }
 
 // The folder's records, locked for this run.
-void OpenRecords(FolderRecords& records, const Folder& folder) {
+void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true) {
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail("no state folder for the record: neither XDG_STATE_HOME nor HOME is an absolute path");
   const std::string problem =
-      records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false);
+      records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
   if (problem == "busy")
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
@@ -470,7 +470,7 @@ int Undo(const Request& request) {
   }
 
   RecordFile file;
-  if (const std::string problem = file.OpenToAppend(path); !problem.empty())
+  if (const std::string problem = file.OpenToAppend(path, pass.whole); !problem.empty())
     Fail(problem + "; nothing restored");
   EntryBuffer buffer;
   buffer.UndoBegins(Now());
@@ -520,7 +520,7 @@ int Undo(const Request& request) {
 int History(const Request& request) {
   const Folder folder = EnterFolder(request.folder);
   FolderRecords records;
-  OpenRecords(records, folder);
+  OpenRecords(records, folder, false);  // only read: a pass may go on meanwhile
   const std::vector<std::string> paths = records.Passes();
   if (paths.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");

@@ -301,6 +301,7 @@ RecordReading ReadRecord(std::string_view bytes) {
     }
     if (!in.ok() || !in.done()) return corrupt(at);
     at += body + 7;
+    pass.whole = at;
   }
   if (!begun && !pass.cut) return corrupt(kRecordPreambleSize);
   if (!begun) pass.cut = true;

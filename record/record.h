@@ -103,6 +103,7 @@ struct PassRecord {
   std::vector<RecordedRename> renames;
   bool finished = false;  // its 'E' entry is there
   bool cut = false;       // its tail was cut: the last entry is partly there
+  std::size_t whole = 0;  // bytes up to the end of its last whole entry
   std::size_t undos = 0;  // undos begun
 };
 

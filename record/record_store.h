@@ -32,8 +32,10 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
   // Makes `path` anew (never over an existing file), mode 0600: "" or why not.
   std::string Create(const std::string& path);
-  // Opens `path` to append to it: "" or why not.
-  std::string OpenToAppend(const std::string& path);
+  // Opens `path` to append to it after its first `whole` bytes, taking off
+  // what follows them (the part of an entry that a kill or a crash cut):
+  // "" or why not.
+  std::string OpenToAppend(const std::string& path, std::size_t whole);
   // Appends `bytes` with one write: false (errno set) if not all went.
   bool Append(std::string_view bytes) noexcept;
   // Flushes what was written to the disk: false (errno set) if it fails.
@@ -55,8 +57,8 @@ class FolderRecords {
   // Opens the records kept in `state` (made where missing, mode 0700) for
   // the folder of `key`, and takes their lock, waiting for it if `wait`:
   // "" or the message why not (a folder that cannot be written, a lock
-  // that another holds).
-  std::string Open(const std::string& state, const std::string& key, bool wait);
+  // that another holds: "busy"). Without `lock`, only opens them.
+  std::string Open(const std::string& state, const std::string& key, bool wait, bool lock = true);
   // The paths of the records of passes, oldest first.
   std::vector<std::string> Passes() const;
   // The path for the record of a new pass, after every one there is.

@@ -68,9 +68,15 @@ std::string RecordFile::Create(const std::string& path) {
   return {};
 }
 
-std::string RecordFile::OpenToAppend(const std::string& path) {
+std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
   fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  return fd_ < 0 ? Why("cannot write " + path, errno) : std::string();
+  if (fd_ < 0) return Why("cannot write " + path, errno);
+  struct stat now;
+  if (fstat(fd_, &now) != 0) return Why("cannot write " + path, errno);
+  if (static_cast<std::size_t>(now.st_size) > whole &&
+      ftruncate(fd_, static_cast<off_t>(whole)) != 0)
+    return Why("cannot write " + path, errno);
+  return {};
 }
 
 bool RecordFile::Append(std::string_view bytes) noexcept {
@@ -92,21 +98,23 @@ FolderRecords::~FolderRecords() {
   if (lock_ >= 0) close(lock_);  // and with it the lock
 }
 
-std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait) {
+std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait,
+                                bool lock) {
   if (const int error = MakeFolders(state))
     return Why("cannot make the state folder " + state, error);
   folder_ = state + "/" + key;
   if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
     return Why("cannot make the state folder " + folder_, errno);
-  const std::string lock = folder_ + "/lock";
-  lock_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (!lock) return {};
+  const std::string lock_path = folder_ + "/lock";
+  lock_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_ < 0) return Why("cannot write in the state folder " + folder_, errno);
   // The folder must take the records too, not just the lock that was there.
   if (access(folder_.c_str(), W_OK) != 0)
     return Why("cannot write in the state folder " + folder_, errno);
   if (flock(lock_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
     if (errno == EWOULDBLOCK) return "busy";
-    return Why("cannot lock " + lock, errno);
+    return Why("cannot lock " + lock_path, errno);
   }
   return {};
 }

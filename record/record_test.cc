@@ -103,6 +103,7 @@ TEST(RecordTest, ARecordCutAnywhereIsReadUpToItsLastWholeEntry) {
                                                       : 0;
       EXPECT_EQ(reading.pass.renames.size(), intents) << size;
       EXPECT_EQ(reading.pass.finished, whole_entries > 7) << size;
+      EXPECT_EQ(reading.pass.whole, ends[whole_entries - 1]) << size;
     }
   }
 }
