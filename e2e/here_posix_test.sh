@@ -17,6 +17,8 @@
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
 #   tree       the documents' recipes that tidy and undo a tree of folders
+#   unverified on a file system without lasting identities (the matrix's
+#              exfat-fuse), the undo matches loosely and says so
 # Exit status 0 fine, 1 a fault, 77 the case cannot run here (SKIPPED).
 set -u
 build=$(cd "$1" && pwd) base=$2 case=$3 entries=${4:-2000}
@@ -284,6 +286,19 @@ case $case in
     cmp -s "$record" "$scratch/corrupt" || fail "the corrupt record was changed"
     [[ -e $dir/y.txt ]] || fail "a corrupt record: y.txt was renamed back"
     expected_text='corrupt' expect_error "a corrupt record in the history" "$here" --history "$dir"
+    ;;
+
+  unverified)
+    # On a file system whose inode numbers do not last (exFAT, FAT, FUSE),
+    # where the matrix runs this case: said before the question and the undo.
+    for name in a-dsp.txt b-dsp.txt; do make_file "$name"; done
+    names >"$scratch/before"
+    echo y | "$here" "$dir" >"$scratch/out" 2>&1 || fail "the pass failed: $(cat "$scratch/out")"
+    grep -q 'unverified' "$scratch/out" || fail "the pass does not say the undo will be unverified"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>&1 || fail "the undo failed: $(cat "$scratch/out")"
+    grep -qxF 'a.txt -> a-dsp.txt (unverified)' "$scratch/out" || fail "the undo does not say unverified: $(cat "$scratch/out")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every first name"
+    all_first_names
     ;;
 
   tree)
