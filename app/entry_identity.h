@@ -36,6 +36,11 @@ struct EntryIdentity {
 // would block); known is false if it cannot be looked up.
 EntryIdentity IdentifyEntry(const NameString& name) noexcept;
 
+#ifdef _WIN32
+// The identity of the entry open as `handle` (a Windows HANDLE).
+EntryIdentity IdentifyHandle(void* handle) noexcept;
+#endif
+
 // Whether the file system of the working directory keeps an entry's
 // identity for its life: not on FAT and exFAT (where it follows the
 // directory entry) nor, on Linux, through FUSE (which numbers inodes itself

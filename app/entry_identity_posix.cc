@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
 #include "entry_identity.h"
@@ -35,7 +36,7 @@ EntryIdentity IdentifyEntry(const NameString& name) noexcept {
     return identity;
   identity.known = true;
   identity.kind = KindOf(found.stx_mode);
-  identity.device = (std::uint64_t{found.stx_dev_major} << 32) | found.stx_dev_minor;
+  identity.device = makedev(found.stx_dev_major, found.stx_dev_minor);  // as st_dev
   identity.serial = found.stx_ino;
   // The birth time only where the file system reports it in stx_mask.
   identity.has_birth = (found.stx_mask & STATX_BTIME) != 0;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-thread_local std::int32_t SearchStatus = 0;
-thread_local std::int32_t IoStatus = 0;
+constinit thread_local std::int32_t SearchStatus = 0;
+constinit thread_local std::int32_t IoStatus = 0;
 
 void RenameEntry(const NameString& old_name, const NameString& new_name) noexcept {
   NoObserver none;

@@ -14,12 +14,14 @@
 #include "platform_rename.h"
 
 // 0 if the last search operation succeeded, else the platform's error number
-// for it. Every search operation overwrites it.
-extern thread_local std::int32_t SearchStatus;
+// for it. Every search operation overwrites it. (constinit: no other file
+// need ask whether it has a thread's initialisation to run first; GCC's
+// null check under -fsanitize=undefined misreads that question's answer.)
+extern thread_local constinit std::int32_t SearchStatus;
 
 // 0 if no rename has failed since the last TakeIoStatus, else the platform's
 // error number for the last failing rename.
-extern thread_local std::int32_t IoStatus;
+extern thread_local constinit std::int32_t IoStatus;
 
 // The SearchStatus that marks the end of the directory; no failure of the
 // search takes this value.

@@ -149,8 +149,8 @@ std::string HistoryLine(std::size_t number, const PassRecord& pass) {
   if (const std::tm* local = std::localtime(&started))
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
   std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  " +
-                     std::to_string(made) + (made == 1 ? " rename" : " renames");
-  if (failed > 0) line += ", " + std::to_string(failed) + " failed";
+                     std::to_string(made) + " renamed";
+  if (failed > 0) line += ", " + std::to_string(failed) + " kept";
   if (!pass.finished) line += ", cut short";
   if (made > 0 && restored == made)
     line += ", undone";

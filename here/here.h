@@ -88,5 +88,7 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 // "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now".
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
-// The line of --history for the pass `number` of the folder.
+// The line of --history for the pass `number` of the folder: when, where,
+// the renames made and those that failed (kept, in the preview's words),
+// and whether it was cut short or undone.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);
