@@ -132,7 +132,9 @@ case $case in
     ;;
 
   changes)
-    for name in Cover-dsp.jpg a-dsp.txt a.txt Keep-dsp.mp3 Song-dsp.mp3; do make_file "$name"; done
+    for name in Cover-dsp.jpg a-dsp.txt a.txt b-dsp.txt b.txt z.txt Keep-dsp.mp3 Song-dsp.mp3; do
+      make_file "$name"
+    done
     mkfifo "$scratch/answer"
     "$here" "$dir" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
     pid=$!
@@ -148,6 +150,7 @@ case $case in
     rm "$dir/Cover-dsp.jpg"
     make_file New-dsp.mp3
     mv "$dir/a.txt" "$dir/a-moved.txt"
+    mv "$dir/z.txt" "$dir/b.txt"  # another entry renamed onto a kept entry's holder
     printf 'another Song-dsp.mp3' >"$scratch/replacement"
     mv "$scratch/replacement" "$dir/Song-dsp.mp3"
     names >"$scratch/before"
@@ -159,18 +162,20 @@ case $case in
     ((status == 0)) || fail "the pass ended with $status: $(cat "$scratch/err")"
     line=$(grep '^changed while you answered: ' "$scratch/out")
     for change in 'Cover-dsp.jpg is gone' 'New-dsp.mp3 is new' 'a.txt is gone' \
-        'a-moved.txt is new' 'Song-dsp.mp3 was replaced'; do
+        'a-moved.txt is new' 'b.txt was replaced' 'z.txt is gone' 'Song-dsp.mp3 was replaced'; do
       [[ $line == *"$change"* ]] || fail "not reported: $change (the line: $line)"
     done
-    grep -qE '^[0-9]+ renamed, [0-9]+ kept, 5 changed by others\.$' "$scratch/out" ||
+    grep -qxF '4 renamed, 1 kept, 7 changed by others.' "$scratch/out" ||
       fail "the closing line: $(tail -n 2 "$scratch/out")"
     check_record "$(last_record)" "$scratch/snapshot"
     "$dump" "$(last_record)" | grep -q 'Cover-dsp.jpg' && fail "the deleted file is recorded"
     "$dump" "$(last_record)" | grep -qxF $'D\tNew-dsp.mp3\tNew.mp3' || fail "the new file's rename is not recorded"
     "$dump" "$(last_record)" | grep -qxF $'D\ta-dsp.txt\ta.txt' || fail "the once kept entry's rename is not recorded"
+    "$dump" "$(last_record)" | grep -qxF $'F\tb-dsp.txt\tb.txt' || fail "the kept entry's failed rename is not recorded"
+    [[ $(cat "$dir/b.txt") == z.txt && $(cat "$dir/b-dsp.txt") == b-dsp.txt ]] || fail "b.txt or b-dsp.txt changed"
     grep -qF 'renamed: New-dsp.mp3 -> New.mp3 (not in the preview)' "$scratch/out" ||
       fail "the new file's rename is not told"
-    "$here" --undo --yes "$dir" >"$scratch/out" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
+    "$here" --undo --yes "$dir" >"$scratch/undo" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every entry the pass renamed"
     [[ $(cat "$dir/Song-dsp.mp3") == 'another Song-dsp.mp3' ]] || fail "the replacement lost its name"
     ;;
