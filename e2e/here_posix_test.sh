@@ -212,6 +212,25 @@ case $case in
     "$here" --history "$dir" >"$scratch/history" 2>&1 || fail "--history after the undo: $(cat "$scratch/history")"
     grep -q 'cut short, undone' "$scratch/history" || fail "--history does not say undone: $(cat "$scratch/history")"
     echo "here kill: killed after $made of 400 renames; every one restored"
+    # Killed after an intent, before its rename: the next undo passes over
+    # that pass, which renamed nothing, to the one before it.
+    rm -f "$dir"/*
+    make_file b-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the kill failed"
+    make_file c-dsp.txt
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=5000000 \
+      "$here" --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      "$dump" "$(last_record)" 2>/dev/null | grep -q '^P' && break
+      sleep 0.02
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    [[ -e $dir/c-dsp.txt ]] || fail "the kill came after the rename"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before any rename failed"
+    grep -qxF 'b.txt -> b-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
+    [[ -e $dir/b-dsp.txt && -e $dir/c-dsp.txt ]] || fail "not every first name is back"
     ;;
 
   refusals)

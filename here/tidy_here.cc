@@ -420,15 +420,17 @@ int Undo(const Request& request) {
   FolderRecords records;
   OpenRecords(records, folder);
   const std::vector<std::string> paths = records.Passes();
-  // The last pass with renames left to restore.
+  // The last pass with renames left to restore: a rename that a kill kept
+  // from being made is not one of them.
+  const auto look_up = [](std::string_view name) { return IdentifyEntry(MakeName(name)); };
   PassRecord pass;
   std::string path;
-  for (std::size_t i = paths.size(); i-- > 0;) {
+  std::vector<UndoStep> steps;
+  for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
     pass = ReadPass(paths[i]);
-    if (!UndoOrder(pass).empty()) {
-      path = paths[i];
-      break;
-    }
+    steps = PlanUndo(pass, look_up);
+    for (const UndoStep& step : steps)
+      if (step.refusal != UndoStep::Refusal::kNotMade) path = paths[i];
   }
   if (path.empty()) {
     Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
@@ -439,8 +441,6 @@ int Undo(const Request& request) {
     Say("(tidied as " + ShellQuote(pass.path) + ": it was moved or renamed since)\n");
   Say("Undoing the pass recorded in " + path + "\n\n");
 
-  const std::vector<UndoStep> steps =
-      PlanUndo(pass, [](std::string_view name) { return IdentifyEntry(MakeName(name)); });
   std::size_t planned = 0, unverified = 0;
   for (const UndoStep& step : steps) {
     const RecordedRename& rename = pass.renames[step.index];
