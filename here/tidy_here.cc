@@ -436,7 +436,7 @@ int Undo(const Request& request) {
     Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
     if (paths.empty() && !folder.stable)
       Say("On this file system a folder's record is found by its path: a folder moved or\n"
-          "renamed since its pass is undone from the path it had then.\n");
+          "renamed since its pass is undone once it is back at the path it had then.\n");
     return 0;
   }
   Say("Folder: " + ShellQuote(folder.path) + "\n");
