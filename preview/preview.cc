@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cleaning.h"
+#include "doubt.h"
 #include "quoting.h"
 
 void NameTable::Add(std::string_view name) {
@@ -142,6 +143,76 @@ class NameSet {
 
 }  // namespace
 
+namespace {
+
+// What the first visit of each entry came to, as the listing tells it.
+enum class Visit : std::uint8_t {
+  kDot,
+  kClean,
+  kRenamed,
+  kTaken,
+  kRefused,
+  kTooLong,
+  kUnsearchable
+};
+
+// The one-visit simulation, once every entry has had its first visit, as
+// the closure over further visits reads it.
+class SimulatedPass final : public FirstVisits {
+ public:
+  SimulatedPass(const PassNames& pass, const NameSet& present, const NameRules& rules,
+                const std::vector<Visit>& visits)
+      : pass_(pass), present_(present), rules_(rules), visits_(visits) {}
+
+  std::uint32_t size() const override { return static_cast<std::uint32_t>(visits_.size()); }
+  Kind KindOf(std::uint32_t i) const override {
+    switch (visits_[i]) {
+      case Visit::kRenamed: return Kind::kRenamed;
+      case Visit::kTaken: return Kind::kTaken;
+      default: return Kind::kFixed;
+    }
+  }
+  std::string_view OldName(std::uint32_t i) const override { return pass_.table()[i]; }
+  std::string_view Target(std::uint32_t i, NameString& buffer) const override {
+    const std::string_view cleaned = Cleaned(pass_.table()[i], buffer);
+    return rules_.rename ? rules_.rename(pass_.table()[i], cleaned).stored : cleaned;
+  }
+  std::string_view Next(std::string_view name, NameString& buffer) const override {
+    return FurtherName(name, buffer, rules_);
+  }
+  std::uint32_t HolderAtEnd(std::string_view name) const override {
+    const std::uint32_t holder = present_.Find(name);
+    return holder == NameSet::kNone ? kNoEntry : holder;
+  }
+  std::uint64_t Key(std::string_view name) const override {
+    return std::hash<std::string_view>{}(rules_.fold ? std::string_view(rules_.fold(name)) : name);
+  }
+
+  // The name a visit of an entry that bears `name` would give it: `name`
+  // itself where it is clean or the platform refuses the rename.
+  static std::string_view FurtherName(std::string_view name, NameString& buffer,
+                                      const NameRules& rules) {
+    NameString cleaned;
+    std::string_view again = Cleaned(name, cleaned);
+    if (again == name) return name;
+    if (rules.rename) {
+      const RenameVerdict verdict = rules.rename(name, again);
+      if (verdict.refused) return name;
+      again = verdict.stored;
+    }
+    AssignName(buffer, again);
+    return ViewName(buffer);
+  }
+
+ private:
+  const PassNames& pass_;
+  const NameSet& present_;
+  const NameRules& rules_;
+  const std::vector<Visit>& visits_;
+};
+
+}  // namespace
+
 void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit) {
   PassNames pass(names, rules);
@@ -149,51 +220,90 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
   // A name longer than the pass holds is no name that a rename can ask for.
   for (std::uint32_t i = 0; i < names.size(); ++i)
     if (names.LongName(i).empty()) present.Insert(i);
-  NameString cleaned, further, holder_name;
+  // First every entry's first visit, and who holds the name of each that
+  // is kept as taken.
+  std::vector<Visit> visits(names.size(), Visit::kClean);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> holders;  // kept entry, holder
+  NameString cleaned;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     const std::string_view old_name = names[i];
-    if (old_name == "." || old_name == "..") continue;
-    PreviewLine line{};
-    line.outcome = PreviewLine::Outcome::kClean;
-    line.old_name = old_name;
-    line.new_name = Cleaned(old_name, cleaned);
+    if (old_name == "." || old_name == "..") {
+      visits[i] = Visit::kDot;
+      continue;
+    }
     if (const std::string_view whole = names.LongName(i); !whole.empty()) {
       // The pass holds the first 255 bytes of the name, which name no entry
       // (or another, which its own visit deals with); it may not even get
       // that far. It keeps this entry's name.
-      line.outcome = PreviewLine::Outcome::kKept;
-      line.kept = whole.size() > kSearchableLength ? PreviewLine::Kept::kUnsearchable
-                                                   : PreviewLine::Kept::kTooLong;
-      line.old_name = line.new_name = whole;
-    } else if (line.new_name != line.old_name) {
-      line.outcome = PreviewLine::Outcome::kKept;
-      if (rules.rename) {
-        const RenameVerdict verdict = rules.rename(line.old_name, line.new_name);
-        line.refused = verdict.refused;
-        line.new_name = verdict.stored;
-      }
-      // On a directory that folds case, a name that differs from the entry's
-      // own only in case would be the entry itself; the cleaning never makes
-      // such a name, since it changes lengths and underscores, not case.
-      const std::uint32_t holder = line.refused ? NameSet::kNone : present.Find(line.new_name);
-      if (line.refused) {
-        line.kept = PreviewLine::Kept::kRefused;
-      } else if (holder != NameSet::kNone) {
-        line.holder_name = pass.Current(holder, holder_name);
-        if (pass.Renamed(holder)) line.holder_old_name = names[holder];
-      } else {
-        line.outcome = PreviewLine::Outcome::kRenamed;
-        std::string_view again = Cleaned(line.new_name, further);
-        if (again != line.new_name && rules.rename) {
-          const RenameVerdict verdict = rules.rename(line.new_name, again);
-          again = verdict.refused ? line.new_name : verdict.stored;
-        }
-        if (again != line.new_name) line.further_name = again;
-        present.Erase(i);
-        pass.MarkRenamed(i);
-        present.Insert(i);
-      }
+      visits[i] = whole.size() > kSearchableLength ? Visit::kUnsearchable : Visit::kTooLong;
+      continue;
     }
+    std::string_view new_name = Cleaned(old_name, cleaned);
+    if (new_name == old_name) continue;
+    if (rules.rename) {
+      const RenameVerdict verdict = rules.rename(old_name, new_name);
+      if (verdict.refused) {
+        visits[i] = Visit::kRefused;
+        continue;
+      }
+      new_name = verdict.stored;
+    }
+    // On a directory that folds case, a name that differs from the entry's
+    // own only in case would be the entry itself; the cleaning never makes
+    // such a name, since it changes lengths and underscores, not case.
+    if (const std::uint32_t holder = present.Find(new_name); holder != NameSet::kNone) {
+      visits[i] = Visit::kTaken;
+      holders.emplace_back(i, holder);
+      continue;
+    }
+    visits[i] = Visit::kRenamed;
+    present.Erase(i);
+    pass.MarkRenamed(i);
+    present.Insert(i);
+  }
+  const Doubt doubt = FindDoubt(SimulatedPass(pass, present, rules, visits));
+
+  // Then the lines, in order.
+  NameString holder_name;
+  std::vector<NameString> chain;
+  std::vector<std::string_view> further;
+  auto next_holder = holders.begin();
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    if (visits[i] == Visit::kDot) continue;
+    PreviewLine line{};
+    line.old_name = names[i];
+    line.new_name = Cleaned(line.old_name, cleaned);
+    switch (visits[i]) {
+      case Visit::kClean: line.outcome = PreviewLine::Outcome::kClean; break;
+      case Visit::kRenamed: line.outcome = PreviewLine::Outcome::kRenamed; break;
+      default: line.outcome = PreviewLine::Outcome::kKept; break;
+    }
+    if (visits[i] == Visit::kTooLong || visits[i] == Visit::kUnsearchable) {
+      line.kept = visits[i] == Visit::kTooLong ? PreviewLine::Kept::kTooLong
+                                               : PreviewLine::Kept::kUnsearchable;
+      line.old_name = line.new_name = names.LongName(i);
+    } else if (visits[i] != Visit::kClean && rules.rename) {
+      const RenameVerdict verdict = rules.rename(line.old_name, line.new_name);
+      line.refused = verdict.refused;
+      line.new_name = verdict.stored;
+      if (line.refused) line.kept = PreviewLine::Kept::kRefused;
+    }
+    if (visits[i] == Visit::kTaken) {
+      const std::uint32_t holder = (next_holder++)->second;
+      // The holder bears its new name here if the pass renamed it before.
+      const bool renamed_before = pass.Renamed(holder) && holder < i;
+      line.holder_name = renamed_before ? pass.Current(holder, holder_name) : names[holder];
+      if (renamed_before) line.holder_old_name = names[holder];
+    }
+    if (const std::uint8_t steps = doubt.Chain(i); steps > 0) {
+      if (chain.size() < steps) chain.resize(steps);
+      further.clear();
+      std::string_view name = line.new_name;
+      for (std::uint8_t step = 0; step < steps; ++step)
+        further.push_back(name = SimulatedPass::FurtherName(name, chain[step], rules));
+      line.further = further;
+    }
+    if (const std::uint32_t cause = doubt.Cause(i); cause != kNoEntry) line.doubt = names[cause];
     visit(line);
   }
 }

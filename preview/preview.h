@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,10 +92,15 @@ struct PreviewLine {
   // rename earlier in the pass, its name before.
   std::string_view holder_name;
   std::string_view holder_old_name;
-  // Renamed only: the name a second visit would give the entry if the
-  // search listed it again under its new name, or empty where the new name
-  // is already clean.
-  std::string_view further_name;
+  // Where the search lists the entry again after a rename (renamed, or
+  // kept but may be renamed after all): the names further visits may give
+  // it, one a visit, each cleaned from the last; empty where the new name is
+  // clean or none of them can be had.
+  std::span<const std::string_view> further;
+  // Where another entry's further visit may change this outcome (a rename
+  // kept instead, a kept entry renamed after all): that entry's name as
+  // listed; else empty.
+  std::string_view doubt;
 };
 
 // Works out, one visit per entry, what the pass would do to each entry of
@@ -104,6 +110,8 @@ struct PreviewLine {
 // pass, if the platform refuses the rename, or if an entry bears the name
 // it would store at that moment, counting the renames before it; and
 // renamed if not. "." and ".." count as entries that bear their names.
+// Every outcome is worked out, and what further visits of renamed entries
+// may change (doubt.h), before the first is handed on.
 void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit);
 

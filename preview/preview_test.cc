@@ -13,7 +13,9 @@ using Outcome = PreviewLine::Outcome;
 // A PreviewLine that owns its names.
 struct Line {
   Outcome outcome;
-  std::string old_name, new_name, further_name;
+  std::string old_name, new_name;
+  std::vector<std::string> further;
+  std::string doubt;
 };
 
 std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold = nullptr) {
@@ -21,8 +23,11 @@ std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold 
   for (const std::string& name : listed) names.Add(name);
   std::vector<Line> lines;
   PreviewPass(names, {.fold = fold}, [&](const PreviewLine& line) {
-    lines.push_back({line.outcome, std::string(line.old_name), std::string(line.new_name),
-                     std::string(line.further_name)});
+    lines.push_back({line.outcome,
+                     std::string(line.old_name),
+                     std::string(line.new_name),
+                     {line.further.begin(), line.further.end()},
+                     std::string(line.doubt)});
   });
   return lines;
 }
@@ -66,10 +71,10 @@ TEST(PreviewPassTest, SaysWhatASecondVisitWouldDo) {
   const std::vector<Line> lines = Preview({"x-dsp-ego.mp3", "y-ego-dsp.mp3", "z_-dsp-ego.mp3"});
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].new_name, "x-dsp.mp3");
-  EXPECT_EQ(lines[0].further_name, "x.mp3");
+  EXPECT_EQ(lines[0].further, std::vector<std::string>{"x.mp3"});
   EXPECT_EQ(lines[1].new_name, "y.mp3");
-  EXPECT_EQ(lines[1].further_name, "");  // already clean
-  EXPECT_EQ(lines[2].further_name, "z .mp3");
+  EXPECT_TRUE(lines[1].further.empty());  // already clean
+  EXPECT_EQ(lines[2].further, std::vector<std::string>{"z .mp3"});
 }
 
 std::string AsciiUpper(std::string_view name) {
