@@ -20,18 +20,12 @@ class Closure {
  public:
   explicit Closure(const FirstVisits& visits) : visits_(visits) {}
 
-  Doubt Run() {
-    const std::uint32_t n = visits_.size();
+  Doubt Run(std::vector<std::uint32_t> seeds) {
     // Almost every folder has no chain at all: then nothing is in doubt,
     // and nothing more is built.
-    std::vector<std::uint32_t> seeds;
-    NameString target, next;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (visits_.KindOf(i) != Kind::kRenamed) continue;
-      const std::string_view name = visits_.Target(i, target);
-      if (visits_.Key(visits_.Next(name, next)) != visits_.Key(name)) seeds.push_back(i);
-    }
     if (seeds.empty()) return {};
+    const std::uint32_t n = visits_.size();
+    NameString target;
     doubt_.chain.assign(n, 0);
     doubt_.cause.assign(n, kNoEntry);
     // The lines by the name they ask for, so that each name finds its lines
@@ -129,4 +123,6 @@ class Closure {
 
 }  // namespace
 
-Doubt FindDoubt(const FirstVisits& visits) { return Closure(visits).Run(); }
+Doubt FindDoubt(const FirstVisits& visits, std::vector<std::uint32_t> chains) {
+  return Closure(visits).Run(std::move(chains));
+}

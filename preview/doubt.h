@@ -61,5 +61,6 @@ struct Doubt {
   std::uint32_t Cause(std::uint32_t i) const { return cause.empty() ? kNoEntry : cause[i]; }
 };
 
-// Works out the doubt over the whole of `visits`.
-Doubt FindDoubt(const FirstVisits& visits);
+// Works out the doubt over the whole of `visits`, from `chains`: the
+// entries renamed on their first visit whose new names clean further.
+Doubt FindDoubt(const FirstVisits& visits, std::vector<std::uint32_t> chains);

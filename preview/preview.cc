@@ -66,9 +66,11 @@ class PassNames {
 };
 
 // The entries that bear a name at this point of the pass, as an
-// open-addressing hash set of their indices: 4 bytes a slot, no copy of any
-// name. A removed index leaves a marker, so that probing goes on past it;
-// an insert takes the first marker it meets.
+// open-addressing hash set of their indices: 8 bytes a slot, the index and
+// 32 more bits of the name's hash, so that a probe works out a held name
+// only where those agree; no copy of any name. A removed index leaves a
+// marker, so that probing goes on past it; an insert takes the first marker
+// it meets.
 class NameSet {
  public:
   NameSet(const PassNames& names, const NameRules& rules)
@@ -82,36 +84,35 @@ class NameSet {
   std::uint32_t Find(std::string_view name) const {
     std::string folded;
     const std::string_view key = Key(name, folded);
+    const std::size_t hash = Hash(key);
     std::string held_folded;
     NameString buffer;
-    for (std::size_t slot = Hash(key);; slot = (slot + 1) & (slots_.size() - 1)) {
-      const std::uint32_t held = slots_[slot];
+    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
+      const std::uint32_t held = Held(slots_[slot]);
       if (held == kEmpty) return kNone;
-      if (held == kRemoved) continue;
+      if (held == kRemoved || Tag(slots_[slot]) != Tag(hash)) continue;
       const std::string_view held_name = names_.Current(held, buffer);
       if (Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name)))
         return held;
     }
   }
 
-  // Adds entry `i` under the name it bears now.
-  void Insert(std::uint32_t i) {
+  // Adds entry `i` under `name`, the name it bears now.
+  void Insert(std::uint32_t i, std::string_view name) {
     std::string folded;
-    NameString buffer;
-    std::size_t slot = Hash(Key(names_.Current(i, buffer), folded));
-    while (slots_[slot] != kEmpty && slots_[slot] != kRemoved)
-      slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = i;
+    const std::size_t hash = Hash(Key(name, folded));
+    std::size_t slot = hash & Mask();
+    while (Held(slots_[slot]) != kEmpty && Held(slots_[slot]) != kRemoved)
+      slot = (slot + 1) & Mask();
+    slots_[slot] = (std::uint64_t{Tag(hash)} << 32) | i;
   }
 
-  // Removes entry `i`, found under the name it bears now.
-  void Erase(std::uint32_t i) {
+  // Removes entry `i`, found under `name`, the name it bears now.
+  void Erase(std::uint32_t i, std::string_view name) {
     std::string folded;
-    NameString buffer;
-    for (std::size_t slot = Hash(Key(names_.Current(i, buffer), folded));;
-         slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot] == kEmpty) return;
-      if (slots_[slot] == i) {
+    for (std::size_t slot = Hash(Key(name, folded)) & Mask();; slot = (slot + 1) & Mask()) {
+      if (Held(slots_[slot]) == kEmpty) return;
+      if (Held(slots_[slot]) == i) {
         slots_[slot] = kRemoved;
         return;
       }
@@ -124,6 +125,11 @@ class NameSet {
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   static constexpr std::uint32_t kRemoved = 0xFFFFFFFE;
 
+  static std::uint32_t Held(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+  static std::uint32_t Tag(std::uint64_t hash_or_slot) {
+    return static_cast<std::uint32_t>(hash_or_slot >> 32);
+  }
+
   // What decides which names are one: `name` itself, or its folded form,
   // made in `folded`.
   std::string_view Key(std::string_view name, std::string& folded) const {
@@ -131,14 +137,13 @@ class NameSet {
     folded = fold_(name);
     return folded;
   }
-  std::size_t Hash(std::string_view key) const {
-    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
-  }
+  static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  std::size_t Mask() const { return slots_.size() - 1; }
 
   const PassNames& names_;
   NameFold fold_;
   NameSame same_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace
@@ -219,12 +224,13 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
   NameSet present(pass, rules);
   // A name longer than the pass holds is no name that a rename can ask for.
   for (std::uint32_t i = 0; i < names.size(); ++i)
-    if (names.LongName(i).empty()) present.Insert(i);
+    if (names.LongName(i).empty()) present.Insert(i, names[i]);
   // First every entry's first visit, and who holds the name of each that
   // is kept as taken.
   std::vector<Visit> visits(names.size(), Visit::kClean);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holders;  // kept entry, holder
-  NameString cleaned;
+  std::vector<std::uint32_t> chains;  // renamed entries whose new names clean further
+  NameString cleaned, further;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     const std::string_view old_name = names[i];
     if (old_name == "." || old_name == "..") {
@@ -257,22 +263,23 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
       continue;
     }
     visits[i] = Visit::kRenamed;
-    present.Erase(i);
+    present.Erase(i, old_name);
     pass.MarkRenamed(i);
-    present.Insert(i);
+    present.Insert(i, new_name);
+    if (SimulatedPass::FurtherName(new_name, further, rules) != new_name) chains.push_back(i);
   }
-  const Doubt doubt = FindDoubt(SimulatedPass(pass, present, rules, visits));
+  const Doubt doubt = FindDoubt(SimulatedPass(pass, present, rules, visits), std::move(chains));
 
   // Then the lines, in order.
   NameString holder_name;
   std::vector<NameString> chain;
-  std::vector<std::string_view> further;
+  std::vector<std::string_view> steps;
   auto next_holder = holders.begin();
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     if (visits[i] == Visit::kDot) continue;
     PreviewLine line{};
     line.old_name = names[i];
-    line.new_name = Cleaned(line.old_name, cleaned);
+    line.new_name = visits[i] == Visit::kClean ? line.old_name : Cleaned(line.old_name, cleaned);
     switch (visits[i]) {
       case Visit::kClean: line.outcome = PreviewLine::Outcome::kClean; break;
       case Visit::kRenamed: line.outcome = PreviewLine::Outcome::kRenamed; break;
@@ -295,13 +302,13 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
       line.holder_name = renamed_before ? pass.Current(holder, holder_name) : names[holder];
       if (renamed_before) line.holder_old_name = names[holder];
     }
-    if (const std::uint8_t steps = doubt.Chain(i); steps > 0) {
-      if (chain.size() < steps) chain.resize(steps);
-      further.clear();
+    if (const std::uint8_t count = doubt.Chain(i); count > 0) {
+      if (chain.size() < count) chain.resize(count);
+      steps.clear();
       std::string_view name = line.new_name;
-      for (std::uint8_t step = 0; step < steps; ++step)
-        further.push_back(name = SimulatedPass::FurtherName(name, chain[step], rules));
-      line.further = further;
+      for (std::uint8_t step = 0; step < count; ++step)
+        steps.push_back(name = SimulatedPass::FurtherName(name, chain[step], rules));
+      line.further = steps;
     }
     if (const std::uint32_t cause = doubt.Cause(i); cause != kNoEntry) line.doubt = names[cause];
     visit(line);
