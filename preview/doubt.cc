@@ -2,6 +2,7 @@
 #include "doubt.h"
 
 #include <algorithm>
+#include <compare>
 #include <unordered_map>
 #include <utility>
 
@@ -32,7 +33,7 @@ class Closure {
     // without a scan.
     for (std::uint32_t i = 0; i < n; ++i)
       if (visits_.KindOf(i) != Kind::kFixed)
-        by_target_.push_back({visits_.Key(visits_.Target(i, target)), i});
+        by_target_.push_back({visits_.Key(visits_.Target(i, target)), visits_.When(i), i});
     std::ranges::sort(by_target_);
     pending_ = std::move(seeds);
     while (!pending_.empty() || !work_.empty()) {
@@ -45,9 +46,9 @@ class Closure {
       const std::uint64_t key = work_.back();
       work_.pop_back();
       const Unsure unsure = unsure_.at(key);
-      for (auto line = std::ranges::lower_bound(by_target_, std::pair{key, unsure.after + 1});
-           line != by_target_.end() && line->first == key; ++line)
-        if (doubt_.cause[line->second] == kNoEntry) MayChange(line->second, unsure.cause);
+      for (auto line = std::ranges::lower_bound(by_target_, Line{key, unsure.after + 1, 0});
+           line != by_target_.end() && line->key == key; ++line)
+        if (doubt_.cause[line->entry] == kNoEntry) MayChange(line->entry, unsure.cause);
     }
     return std::move(doubt_);
   }
@@ -57,7 +58,7 @@ class Closure {
   // further visit of `owner` on, whatever the order.
   bool SureHolder(std::uint32_t holder, std::uint32_t owner) const {
     return doubt_.cause[holder] == kNoEntry && doubt_.chain[holder] == 0 &&
-           (visits_.KindOf(holder) != Kind::kRenamed || holder < owner);
+           (visits_.KindOf(holder) != Kind::kRenamed || visits_.When(holder) < visits_.When(owner));
   }
 
   // Follows the chain of `owner`, which its first visit renames (or may),
@@ -77,8 +78,8 @@ class Closure {
         return;
       }
       // The name it leaves may come free, and the next may come taken.
-      Mark(name, owner, owner);
-      Mark(next, owner, owner);
+      Mark(name, visits_.When(owner), owner);
+      Mark(next, visits_.When(owner), owner);
       if (doubt_.chain[owner]++ == 0) Unblock(owner);
       name = next;
     }
@@ -114,7 +115,13 @@ class Closure {
 
   const FirstVisits& visits_;
   Doubt doubt_;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_target_;         // key, line
+  // A line under the key of the name it asks for, by when it is decided.
+  struct Line {
+    std::uint64_t key;
+    std::uint32_t when, entry;
+    auto operator<=>(const Line&) const = default;
+  };
+  std::vector<Line> by_target_;
   std::unordered_map<std::uint64_t, Unsure> unsure_;                       // by key
   std::vector<std::uint64_t> work_;                                        // keys to follow
   std::vector<std::uint32_t> pending_;                                     // chains to follow

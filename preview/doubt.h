@@ -46,6 +46,10 @@ class FirstVisits {
   virtual std::uint32_t HolderAtEnd(std::string_view name) const = 0;
   // A hash of `name`, equal for names that the folder takes to be one.
   virtual std::uint64_t Key(std::string_view name) const = 0;
+  // When the first visit that decides entry `i`'s outcome comes, as an
+  // index of the listing: its own, or where the visit of another entry
+  // renames it (on Windows, one whose look-alike name is its name).
+  virtual std::uint32_t When(std::uint32_t i) const { return i; }
 };
 
 // What a further visit may change, entry by entry.

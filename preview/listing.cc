@@ -71,7 +71,8 @@ std::string FormatLine(const PreviewLine& line, const ListingStyle& style) {
     return out;
   }
   if (!renames) {
-    out = "kept: " + ShellQuote(line.old_name) + " (" + KeptReason(line);
+    out = "kept: " + ShellQuote(line.own_name.empty() ? line.old_name : line.own_name) + " (" +
+          KeptReason(line);
     if (!line.doubt.empty()) {
       out += "; renamed after all if " + ListedAgainFirst(line);
       if (!line.further.empty()) out += ", then " + Chain(line) + " if listed again";
@@ -88,6 +89,7 @@ std::string FormatLine(const PreviewLine& line, const ListingStyle& style) {
     if (!line.doubt.empty()) out += "kept instead if " + ListedAgainFirst(line);
     out += ")";
   }
+  if (!line.renamed_by.empty()) out += " (by the visit of " + ShellQuote(line.renamed_by) + ")";
   if (style.dot_hides && BecomesHidden(line)) out += " (becomes hidden)";
   if (style.dot_hides && RenamesHidden(line)) out += " (hidden entry)";
   return out + "\n";

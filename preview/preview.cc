@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 #include "cleaning.h"
 #include "doubt.h"
@@ -23,12 +24,26 @@ void NameTable::Add(std::string_view name) {
   used_ += name.size();
 }
 
-std::string_view NameTable::LongName(std::size_t i) const {
-  const auto found = std::ranges::lower_bound(
-      long_names_, i, {}, [](const auto& long_name) { return std::size_t{long_name.first}; });
-  return found != long_names_.end() && found->first == i ? std::string_view(found->second)
-                                                         : std::string_view();
+void NameTable::AddWithoutExactForm(std::string_view listed, std::string_view shown) {
+  inexact_.emplace_back(static_cast<std::uint32_t>(size()), shown);
+  Add(listed);
 }
+
+namespace {
+
+// The name kept aside for entry `i` in `aside`, by index, or empty.
+std::string_view Aside(const std::vector<std::pair<std::uint32_t, std::string>>& aside,
+                       std::size_t i) {
+  const auto found = std::ranges::lower_bound(
+      aside, i, {}, [](const auto& name) { return std::size_t{name.first}; });
+  return found != aside.end() && found->first == i ? std::string_view(found->second)
+                                                   : std::string_view();
+}
+
+}  // namespace
+
+std::string_view NameTable::LongName(std::size_t i) const { return Aside(long_names_, i); }
+std::string_view NameTable::WithoutExactForm(std::size_t i) const { return Aside(inexact_, i); }
 
 namespace {
 
@@ -152,6 +167,7 @@ namespace {
 
 // What the first visit of each entry came to, as the listing tells it.
 enum class Visit : std::uint8_t {
+  kNoExactForm,
   kDot,
   kClean,
   kRenamed,
@@ -166,8 +182,14 @@ enum class Visit : std::uint8_t {
 class SimulatedPass final : public FirstVisits {
  public:
   SimulatedPass(const PassNames& pass, const NameSet& present, const NameRules& rules,
-                const std::vector<Visit>& visits)
-      : pass_(pass), present_(present), rules_(rules), visits_(visits) {}
+                const std::vector<Visit>& visits,
+                const std::unordered_map<std::uint32_t, std::uint32_t>& moved)
+      : pass_(pass), present_(present), rules_(rules), visits_(visits), moved_(moved) {}
+
+  std::uint32_t When(std::uint32_t i) const override {
+    const auto found = moved_.find(i);
+    return found == moved_.end() ? i : found->second;
+  }
 
   std::uint32_t size() const override { return static_cast<std::uint32_t>(visits_.size()); }
   Kind KindOf(std::uint32_t i) const override {
@@ -214,6 +236,7 @@ class SimulatedPass final : public FirstVisits {
   const NameSet& present_;
   const NameRules& rules_;
   const std::vector<Visit>& visits_;
+  const std::unordered_map<std::uint32_t, std::uint32_t>& moved_;  // entry: by whose visit
 };
 
 }  // namespace
@@ -222,19 +245,55 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit) {
   PassNames pass(names, rules);
   NameSet present(pass, rules);
-  // A name longer than the pass holds is no name that a rename can ask for.
+  // A name longer than the pass holds is no name that a rename can ask for,
+  // nor is a look-alike the name of the entry it stands for.
   for (std::uint32_t i = 0; i < names.size(); ++i)
-    if (names.LongName(i).empty()) present.Insert(i, names[i]);
+    if (names.LongName(i).empty() && names.WithoutExactForm(i).empty()) present.Insert(i, names[i]);
   // First every entry's first visit, and who holds the name of each that
   // is kept as taken.
   std::vector<Visit> visits(names.size(), Visit::kClean);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holders;  // kept entry, holder
   std::vector<std::uint32_t> chains;  // renamed entries whose new names clean further
+  // Entries renamed by the visit of an entry whose look-alike is their
+  // name, by that entry, both ways.
+  std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;  // look-alike, entry renamed
   NameString cleaned, further;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     const std::string_view old_name = names[i];
     if (old_name == "." || old_name == "..") {
       visits[i] = Visit::kDot;
+      continue;
+    }
+    // Renamed already by such a visit: its own asks for the rename of its
+    // old name, which no entry bears now (or one that cannot take the new
+    // name, which this entry bears).
+    if (pass.Renamed(i)) continue;
+    if (!names.WithoutExactForm(i).empty()) {
+      // The pass's search yields a look-alike, and its visit renames the
+      // entry that bears that name, if any, as it would rename its own.
+      visits[i] = Visit::kNoExactForm;
+      std::string_view new_name = Cleaned(old_name, cleaned);
+      if (new_name == old_name) continue;
+      if (rules.rename) {
+        const RenameVerdict verdict = rules.rename(old_name, new_name);
+        if (verdict.refused) continue;
+        new_name = verdict.stored;
+      }
+      const std::uint32_t holder = present.Find(old_name);
+      // One renamed before, to the look-alike, is cleaned again as if
+      // listed again: its chain has that step.
+      if (holder == NameSet::kNone || pass.Renamed(holder) ||
+          present.Find(new_name) != NameSet::kNone)
+        continue;
+      visits[holder] = Visit::kRenamed;
+      present.Erase(holder, names[holder]);
+      pass.MarkRenamed(holder);
+      present.Insert(holder, new_name);
+      moved.emplace(holder, i);
+      moves.emplace_back(i, holder);
+      if (SimulatedPass::FurtherName(new_name, further, rules) != new_name)
+        chains.push_back(holder);
       continue;
     }
     if (const std::string_view whole = names.LongName(i); !whole.empty()) {
@@ -268,17 +327,20 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
     present.Insert(i, new_name);
     if (SimulatedPass::FurtherName(new_name, further, rules) != new_name) chains.push_back(i);
   }
-  const Doubt doubt = FindDoubt(SimulatedPass(pass, present, rules, visits), std::move(chains));
+  const Doubt doubt =
+      FindDoubt(SimulatedPass(pass, present, rules, visits, moved), std::move(chains));
 
   // Then the lines, in order.
   NameString holder_name;
   std::vector<NameString> chain;
   std::vector<std::string_view> steps;
   auto next_holder = holders.begin();
+  auto next_move = moves.begin();
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     if (visits[i] == Visit::kDot) continue;
     PreviewLine line{};
     line.old_name = names[i];
+    line.code_page = rules.code_page;
     line.new_name = visits[i] == Visit::kClean ? line.old_name : Cleaned(line.old_name, cleaned);
     switch (visits[i]) {
       case Visit::kClean: line.outcome = PreviewLine::Outcome::kClean; break;
@@ -295,10 +357,23 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
       line.new_name = verdict.stored;
       if (line.refused) line.kept = PreviewLine::Kept::kRefused;
     }
+    if (visits[i] == Visit::kNoExactForm) {
+      line.kept = PreviewLine::Kept::kNoExactForm;
+      line.own_name = names.WithoutExactForm(i);
+      if (next_move != moves.end() && next_move->first == i)
+        line.holder_name = names[(next_move++)->second];
+    }
+    if (const auto found = moved.find(i); found != moved.end())
+      line.renamed_by = names.WithoutExactForm(found->second);
+    // The holders of the lines kept as taken, in order; a kept entry that
+    // a later visit renamed has one too.
+    while (next_holder != holders.end() && next_holder->first < i) ++next_holder;
     if (visits[i] == Visit::kTaken) {
       const std::uint32_t holder = (next_holder++)->second;
       // The holder bears its new name here if the pass renamed it before.
-      const bool renamed_before = pass.Renamed(holder) && holder < i;
+      const auto by = moved.find(holder);
+      const bool renamed_before =
+          pass.Renamed(holder) && (by == moved.end() ? holder : by->second) < i;
       line.holder_name = renamed_before ? pass.Current(holder, holder_name) : names[holder];
       if (renamed_before) line.holder_old_name = names[holder];
     }
@@ -342,6 +417,13 @@ std::string KeptReason(const PreviewLine& line) {
     case Kept::kUnsearchable:
       return "too long for nametidy's search, which may end its pass here: the entries listed "
              "after it may keep their names";
+    case Kept::kNoExactForm: {
+      std::string reason = "no exact form in code page " + std::to_string(line.code_page);
+      if (!line.holder_name.empty())
+        reason += "; its visit renames " + ShellQuote(line.holder_name) + " to " +
+                  ShellQuote(line.new_name);
+      return reason;
+    }
     case Kept::kRefused: break;
   }
   const std::string_view name = line.refused.in_new_name ? line.new_name : line.old_name;

@@ -96,6 +96,41 @@ TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
             (std::vector{Outcome::kRenamed, Outcome::kRenamed}));
 }
 
+TEST(PreviewPassTest, KeepsANameWithNoExactFormAndRenamesTheEntryItsLookAlikeNames) {
+  // As code page 1252 lists Ａ-dsp.txt, Ā_b.mp3 and Ω-dsp.txt: by their
+  // best fit, which no entry bears but A-dsp.txt; the pass's visit of
+  // Ａ-dsp.txt renames that entry, if it comes first.
+  const auto preview = [](bool look_alike_first) {
+    NameTable names;
+    if (!look_alike_first) names.Add("A-dsp.txt");
+    names.AddWithoutExactForm("A-dsp.txt", "\xef\xbc\xa1-dsp.txt");
+    names.AddWithoutExactForm("A_b.mp3", "\xc4\x80_b.mp3");
+    names.AddWithoutExactForm("O-dsp.txt", "\xce\xa9-dsp.txt");
+    if (look_alike_first) names.Add("A-dsp.txt");
+    std::vector<std::string> shown;
+    PreviewPass(names, {.fold = AsciiUpper, .code_page = 1252}, [&](const PreviewLine& line) {
+      const bool kept = line.outcome == Outcome::kKept;
+      std::string said = kept ? "kept " : "rename ";
+      said.append(line.own_name.empty() ? line.old_name : line.own_name).append(" ");
+      said.append(line.new_name).append(" ").append(line.holder_name).append("|");
+      said.append(line.renamed_by);
+      if (kept) said.append("|").append(KeptReason(line));
+      shown.push_back(said);
+    });
+    return shown;
+  };
+  EXPECT_EQ(preview(true),
+            (std::vector<std::string>{
+                "kept \xef\xbc\xa1-dsp.txt A.txt A-dsp.txt||no exact form in code page 1252; its "
+                "visit renames A-dsp.txt to A.txt",
+                "kept \xc4\x80_b.mp3 A b.mp3 ||no exact form in code page 1252",
+                "kept \xce\xa9-dsp.txt O.txt ||no exact form in code page 1252",
+                "rename A-dsp.txt A.txt |\xef\xbc\xa1-dsp.txt",
+            }));
+  EXPECT_EQ(preview(false)[0], "rename A-dsp.txt A.txt |");
+  EXPECT_EQ(preview(false)[1], "kept \xef\xbc\xa1-dsp.txt A.txt ||no exact form in code page 1252");
+}
+
 TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndLongNamesWhole) {
   NameTable names;
   std::vector<std::string> added;
