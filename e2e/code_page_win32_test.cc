@@ -15,6 +15,7 @@
 
 #include "preview_records.h"
 #include "tool_test_fixture.h"
+#include "windows_text.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +40,11 @@ fs::path WithoutUtf8Manifest(const char* name, const fs::path& dir) {
 // `name` (UTF-8) as the byte-string calls give it in `code_page`: each
 // character the code page lacks as its look-alike or '?'.
 std::string InCodePage(const std::string& name, unsigned code_page) {
-  std::wstring wide(name.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  std::string bytes(4 * wide.size(), '\0');
-  bytes.resize(static_cast<std::size_t>(
-      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                          static_cast<int>(bytes.size()), nullptr, nullptr)));
-  return bytes;
+  const Converted<std::wstring> wide = WideFromUtf8(name);
+  EXPECT_TRUE(wide && !wide.used_default) << "not UTF-8: " << testing::PrintToString(name);
+  const Converted<std::string> bytes = AnsiFromWide(wide.text, Fit::kBestFit, code_page);
+  EXPECT_TRUE(bytes) << "not written in code page " << code_page << ": " << bytes.error;
+  return bytes.text;
 }
 
 // The code page that `probe` reports, run in `dir`.

@@ -63,6 +63,19 @@ TEST_F(PreviewTest, ExitsTwoWhereTheDirectoryHasGoneOrTheListingCannotBeWritten)
   EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kFull}).exit_status, 2);
 }
 
+// A short listing fails at the last flush, a long one at a write before
+// it: either way the error named is the write's.
+TEST_F(PreviewTest, NamesTheErrorOfAListingThatCannotBeWritten) {
+  for (const int entries : {1, 2000}) {
+    for (int i = static_cast<int>(Entries().size()); i < entries; ++i)
+      MakeFile("track-" + std::to_string(i) + "-dsp.mp3");
+    const ToolRun run = RunTool(dir_, {.preview = true, .streams = Streams::kOutputFull});
+    EXPECT_EQ(run.exit_status, 2) << entries;
+    EXPECT_EQ(run.err, "nametidy-preview: cannot write the listing: No space left on device\n")
+        << entries;
+  }
+}
+
 TEST_F(PreviewTest, SaysSoWhereEveryRenameWouldFail) {
   // Searchable but not readable, then readable but not writable, for a user
   // who is not root.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "here.h"
 
+#include "ascii.h"
+
 std::u16string MendFolderArgument(std::u16string argument) {
   if (!argument.empty() && argument.back() == u'"') {
     argument.back() = u'\\';
@@ -11,10 +13,9 @@ std::u16string MendFolderArgument(std::u16string argument) {
 bool SaysYes(std::string_view answer) {
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
     answer.remove_suffix(1);
-  std::string lower(answer);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return lower == "y" || lower == "yes";
+  std::string upper(answer);
+  for (char& c : upper) c = UpperAsciiChar(c);
+  return upper == "Y" || upper == "YES";
 }
 
 std::vector<Promise> PromisedRenames(std::string_view records) {

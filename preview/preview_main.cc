@@ -221,7 +221,8 @@ int Preview(int argc, char** argv) {
     if (i + 1 < dirs.size() && !start.Return()) Fail("cannot return to the starting directory");
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !printed)
-    Fail(std::string("cannot write the listing: ") + std::strerror(errno));
+    Fail("cannot write the listing: " +
+         (printed ? std::string(std::strerror(errno)) : DescribeWriteFailure()));
   if (failed) return 2;
   return request.check && renamed > 0 ? 1 : 0;
 }

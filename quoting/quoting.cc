@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace {
 
 // A character that is invisible or changes how the text around it shows:
@@ -114,36 +116,6 @@ Piece NextPiece(std::string_view name, std::size_t at) {
 }
 
 }  // namespace
-
-Utf8Char DecodeUtf8(std::string_view bytes) {
-  if (bytes.empty()) return {0, 0};
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (bytes.size() < length) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF) return {0, 0};
-  return {code, length};
-}
 
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight) {
   if (highlight.empty()) {

@@ -3,7 +3,6 @@
 // name can be pasted into a POSIX shell.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +21,3 @@
 // Bytes marked in `highlight` (if not empty, one flag a byte) are wrapped in
 // the terminal's colour for removed text, inside the quotes.
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight = {});
-
-// One character of UTF-8 at the start of some bytes: its code point and its
-// length, or length 0 where they are not valid UTF-8 (cut short, overlong,
-// a surrogate, beyond U+10FFFF).
-struct Utf8Char {
-  char32_t code;
-  std::size_t length;
-};
-Utf8Char DecodeUtf8(std::string_view bytes);
