@@ -22,7 +22,9 @@
 // way; and where PREVIEW_BEFORE names another build of nametidy-preview
 // (an older one, say), the same for it, in the same run.
 //
-//   [PREVIEW_BEFORE=PROGRAM] pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...
+// With PREVIEW_ONLY set, only the previews are measured.
+//
+//   [PREVIEW_BEFORE=PROGRAM] [PREVIEW_ONLY=1] pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...
 //
 // DIR should be on tmpfs (/dev/shm), so that the disk does not set the pace.
 #include <fcntl.h>
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
     std::printf(" %8s", head);
   }
   std::printf("\n");
-  for (const std::size_t n : sizes) {
+  const char* preview_only = std::getenv("PREVIEW_ONLY");
+  for (const std::size_t n : preview_only&&* preview_only ? std::vector<std::size_t>{} : sizes) {
     for (const int share : kSharesPercent) {
       std::vector<Contender> contenders = kinds;
       // One directory at a time, filled afresh for each run: at 1M entries

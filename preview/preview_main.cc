@@ -170,7 +170,7 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   NameTable names = ReadDirectory(shown_dir);
   const bool folds_case = DirectoryFoldsCase(names);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, style.dot_hides};
+                        kPlatformRenameRule, style.dot_hides, CodePageNumber()};
   ListingCounts counts;
   PreviewPass(names, rules, [&](const PreviewLine& entry) {
     CountLine(entry, style.dot_hides, counts);

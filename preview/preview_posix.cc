@@ -34,6 +34,9 @@ bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;
 
+// Names are bytes, each its own exact form.
+unsigned CodePageNumber() { return 0; }
+
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 
 std::string DescribeError(std::int32_t error) { return std::strerror(error); }
