@@ -13,6 +13,7 @@
 
 #include "cleaning.h"
 #include "preview.h"
+#include "preview_lines.h"
 
 namespace {
 
@@ -22,36 +23,6 @@ std::string Clean(const std::string& name) {
   NameString working = MakeName(name);
   CleanName(working);
   return std::string(ViewName(working));
-}
-
-std::string AsciiUpper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return upper;
-}
-
-// A line of the preview, owning its names.
-struct Line {
-  Outcome outcome;
-  std::string old_name, new_name;
-  std::vector<std::string> further;
-  std::string doubt;
-  bool warned() const { return !further.empty() || !doubt.empty(); }
-};
-
-std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold = nullptr) {
-  NameTable names;
-  for (const std::string& name : listed) names.Add(name);
-  std::vector<Line> lines;
-  PreviewPass(names, {.fold = fold}, [&](const PreviewLine& line) {
-    lines.push_back({line.outcome,
-                     std::string(line.old_name),
-                     std::string(line.new_name),
-                     {line.further.begin(), line.further.end()},
-                     std::string(line.doubt)});
-  });
-  return lines;
 }
 
 // The pass over a model folder whose search yields each entry once in

@@ -6,31 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "preview_lines.h"
+
 namespace {
 
 using Outcome = PreviewLine::Outcome;
-
-// A PreviewLine that owns its names.
-struct Line {
-  Outcome outcome;
-  std::string old_name, new_name;
-  std::vector<std::string> further;
-  std::string doubt;
-};
-
-std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold = nullptr) {
-  NameTable names;
-  for (const std::string& name : listed) names.Add(name);
-  std::vector<Line> lines;
-  PreviewPass(names, {.fold = fold}, [&](const PreviewLine& line) {
-    lines.push_back({line.outcome,
-                     std::string(line.old_name),
-                     std::string(line.new_name),
-                     {line.further.begin(), line.further.end()},
-                     std::string(line.doubt)});
-  });
-  return lines;
-}
 
 // The outcome for each name, in order.
 std::vector<Outcome> Outcomes(const std::vector<std::string>& names, NameFold fold = nullptr) {
@@ -75,13 +55,6 @@ TEST(PreviewPassTest, SaysWhatASecondVisitWouldDo) {
   EXPECT_EQ(lines[1].new_name, "y.mp3");
   EXPECT_TRUE(lines[1].further.empty());  // already clean
   EXPECT_EQ(lines[2].further, std::vector<std::string>{"z .mp3"});
-}
-
-std::string AsciiUpper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return upper;
 }
 
 TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
