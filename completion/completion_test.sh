@@ -36,7 +36,9 @@ expect _nametidy '--help --version' nametidy ''
 expect _nametidy '--version' nametidy --v
 expect _nametidy '' nametidy Mu
 expect _nametidy '' nametidy --help ''
-expect _nametidy_preview '--null --check --quiet --color= --help --version' nametidy-preview -
+expect _nametidy_preview '--recursive --null --check --quiet --color= --help --version' nametidy-preview -
+expect _nametidy_preview '--recursive' nametidy-preview --r
+expect _nametidy_preview 'Misc Music' nametidy-preview -r M
 expect _nametidy_preview '--check --color=' nametidy-preview --c
 expect _nametidy_preview 'auto always never' nametidy-preview --color = ''
 expect _nametidy_preview 'always' nametidy-preview --color = al

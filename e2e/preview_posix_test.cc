@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,10 @@ TEST_F(PreviewTest, ExitsTwoWhereTheDirectoryHasGoneOrTheListingCannotBeWritten)
             "nametidy-preview: cannot read the working directory: No such file or directory\n");
   MakeFile("x-dsp.mp3");
   EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kFull}).exit_status, 2);
+  // With every standard stream closed, the directory's descriptor is 0 and
+  // the listing has nowhere to go: a failure, not a crash, and no rename.
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kAllClosed}).exit_status, 2);
+  EXPECT_EQ(Entries(), (std::map<std::string, std::string>{{"x-dsp.mp3", "x-dsp.mp3"}}));
 }
 
 // A short listing fails at the last flush, a long one at a write before
@@ -117,6 +123,69 @@ TEST_F(PreviewTest, SaysWhichRenamesHideAnEntryOrRenameAHiddenOne) {
   // A script sees the dot itself: the records stay as they are.
   const auto records = Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
   EXPECT_EQ(records.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// What `command` prints, run by sh in `dir`.
+std::string ShellOutput(const fs::path& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.string() + "' && " + command;
+  std::FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  std::string out;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, got);
+  return pclose(pipe) == 0 ? out : "<" + command + " failed>";
+}
+
+TEST_F(PreviewTest, RecursiveListsTheTreeAsTheTreeRecipeTidiesIt) {
+  // Only a folder two levels down has work; a hidden folder's contents and
+  // a link to a folder are not gone into, hidden entries themselves are
+  // listed.
+  for (const char* folder :
+       {"A_b-dsp", "A_b-dsp/C_d", "A_b-dsp/C_d/deep", "clean", ".git", ".git/refs_x"})
+    MakeDir(folder);
+  for (const char* file :
+       {"A_b-dsp/C_d/deep/x_1.mp3", "clean/song.mp3", ".git/refs_x/HEAD_z", ".bash_x"})
+    MakeFile(file);
+  fs::create_directory_symlink("A_b-dsp", dir_ / "link");
+  const std::string tree = ShellOutput(dir_, "find . | LC_ALL=C sort");
+
+  const ToolRun shown = RunTool(dir_, {.preview = true, .arguments = {"--recursive"}});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  std::string headings;
+  for (const std::string& line : Lines(shown.out))
+    if (line.ends_with(':')) headings += line.substr(0, line.size() - 1) + "\n";
+  EXPECT_EQ(headings, ShellOutput(dir_, "find . -depth -type d ! -path '*/.*'")) << shown.out;
+  const std::vector<std::string> lines = Lines(shown.out);
+  for (const char* line : {"x_1.mp3 -> 'x 1.mp3'", "C_d -> 'C d'", "A_b-dsp -> 'A b-dsp'",
+                           ".bash_x -> '.bash x' (hidden entry)"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << shown.out;
+  EXPECT_EQ(shown.out.find("HEAD_z"), std::string::npos) << shown.out;
+  EXPECT_EQ(ShellOutput(dir_, "find . | LC_ALL=C sort"), tree);  // nothing renamed
+
+  // --check answers for the whole tree: the work is deep down only.
+  fs::rename(dir_ / "A_b-dsp", dir_ / "Ab");
+  fs::rename(dir_ / "Ab/C_d", dir_ / "Ab/Cd");
+  fs::remove(dir_ / "link");
+  fs::remove(dir_ / ".bash_x");
+  const auto check = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--check", "--quiet"});
+    const ToolRun run = RunTool(dir_, {.preview = true, .arguments = arguments});
+    EXPECT_EQ(run.out, "");
+    return run.exit_status;
+  };
+  EXPECT_EQ(check({}), 0);
+  EXPECT_EQ(check({"-r"}), 1);
+  EXPECT_EQ(check({"-r", "clean"}), 0);
+  EXPECT_EQ(check({"-r", "Ab/Cd/"}), 1);
+  EXPECT_EQ(check({"-r", "clean", "no such folder"}), 2);  // not "needs tidying"
+  fs::rename(dir_ / "Ab/Cd/deep/x_1.mp3", dir_ / "Ab/Cd/deep/x1.mp3");
+  EXPECT_EQ(check({"-r"}), 0);
 }
 
 }  // namespace

@@ -125,6 +125,29 @@ TEST_F(PreviewTest, ListsSeveralDirectoriesEachUnderItsName) {
   EXPECT_NE(missing.out.find("untidy:\na_b.mp3 -> 'a b.mp3'\n"), std::string::npos);
 }
 
+TEST_F(PreviewTest, RecursiveListsEveryFolderDeepestFirstAndChecksThemAll) {
+  MakeDir("Album");
+  MakeDir("Album/CD1");
+  MakeFile("Album/CD1/a_b.mp3");
+  MakeFile("clean.mp3");
+  const ToolRun shown = RunTool(dir_, {.preview = true, .arguments = {"-r", "Album"}});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+#ifdef _WIN32
+  const char* const deep = "'Album\\CD1':\n";  // joined as Windows joins a path, then quoted
+#else
+  const char* const deep = "Album/CD1:\n";
+#endif
+  EXPECT_EQ(shown.out, std::string(deep) +
+                           "a_b.mp3 -> 'a b.mp3'\n1 would be renamed, 0 kept, 0 already clean\n"
+                           "\nAlbum:\n0 would be renamed, 0 kept, 1 already clean\n");
+  // The top folder is clean; the tree is not.
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}}).exit_status, 0);
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet", "--recursive"}})
+                .exit_status,
+            1);
+  EXPECT_TRUE(fs::exists(dir_ / "Album/CD1/a_b.mp3"));
+}
+
 TEST_F(PreviewTest, NamesWhatHoldsTheNameOfAKeptEntry) {
   // song-ego.mp3 is listed first here only where the directory says so;
   // the reason follows whichever order it lists them in.

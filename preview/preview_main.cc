@@ -14,12 +14,14 @@
 #include "preview.h"
 #include "preview_platform.h"
 #include "quoting.h"
+#include "tree.h"
 #include "version_text.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: nametidy-preview [--null] [--check] [--quiet] [--color=WHEN] [DIR...]\n"
+    "Usage: nametidy-preview [--recursive] [--null] [--check] [--quiet] [--color=WHEN]\n"
+    "                        [DIR...]\n"
     "       nametidy-preview --help | --version\n"
     "\n"
     "Shows what nametidy would do in each DIR (the working directory if none\n"
@@ -46,10 +48,16 @@ constexpr const char* kHelp =
     "Every line whose outcome a further visit of a renamed entry can change\n"
     "says so, on every file system; a line with no warning holds whatever\n"
     "order the directory lists renamed entries in, and however often.\n"
-    "Given several directories, it heads the listing of each with its name.\n"
+    "Given several directories, or --recursive, it heads the listing of each\n"
+    "with its name.\n"
     "\n"
     "Names are quoted as a shell reads them.\n"
     "\n"
+    "  -r, --recursive\n"
+    "            each DIR and every folder under it, each folder after the\n"
+    "            folders under it, as the tree recipe in nametidy(1) tidies\n"
+    "            them (find -depth); not links to folders, nor the contents\n"
+    "            of hidden folders (their own names are still listed)\n"
     "  --null    for scripts: one record of three NUL-terminated fields for\n"
     "            each entry that would be renamed or kept: rename or kept, the\n"
     "            old name, the new name; after it, for each name further\n"
@@ -59,8 +67,8 @@ constexpr const char* kHelp =
     "            before each: dir, its name, and an empty field. Raw bytes, no\n"
     "            quoting, no summary, no colour.\n"
     "  --check   exit 1 if nametidy would rename at least one entry (of any\n"
-    "            DIR), as make -q asks whether there is work; kept entries do\n"
-    "            not count, renames that would fail do\n"
+    "            folder listed), as make -q asks whether there is work; kept\n"
+    "            entries do not count, renames that would fail do\n"
     "  --quiet   print no listing\n"
     "  --color=WHEN  highlight what nametidy would change (the removed tags,\n"
     "            the underscores that become spaces): auto (the default: on a\n"
@@ -73,6 +81,7 @@ constexpr const char* kHelp =
 // What the command line asks for.
 struct Request {
   bool null = false, check = false, quiet = false, help = false, version = false;
+  bool recursive = false;
   ColourWhen colour = ColourWhen::kAuto;
   std::vector<const char*> dirs;  // none: the working directory
 };
@@ -95,6 +104,8 @@ Request ParseArguments(int argc, char** argv) {
     if (!operands_only && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--")
         operands_only = true;
+      else if (argument == "--recursive" || argument == "-r")
+        request.recursive = true;
       else if (argument == "--null")
         request.null = true;
       else if (argument == "--check")
@@ -182,6 +193,27 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   return counts.renamed;
 }
 
+// The folders of the tree under each of `dirs` (the working directory,
+// shown as ".", if none), each tree's folders deepest first, as
+// TreeFolders orders them.
+std::vector<std::string> TreeOfEach(const std::vector<const char*>& dirs,
+                                    const WorkingDirectory& start) {
+  const ListSubfolders list = [&](const std::string& folder, std::vector<std::string>& names) {
+    // A folder that cannot be read is said so when its turn comes.
+    NameTable entries;
+    if (!start.Return() || EnterDirectory(folder.c_str()) != 0 || ListDirectory(entries) != 0)
+      return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (EntersFolder(entries[i])) names.emplace_back(entries[i]);
+    return true;
+  };
+  std::vector<std::string> folders;
+  for (const char* dir : dirs.empty() ? std::vector<const char*>{"."} : dirs)
+    for (std::string& folder : TreeFolders(dir, list)) folders.push_back(std::move(folder));
+  if (!start.Return()) Fail("cannot return to the starting directory");
+  return folders;
+}
+
 // The whole program but for the reporting of a Failure.
 int Preview(int argc, char** argv) {
   const Request request = ParseArguments(argc, argv);
@@ -203,18 +235,25 @@ int Preview(int argc, char** argv) {
                            UseColour(request.colour, output.can_colour(), std::getenv("TERM"),
                                      std::getenv("NO_COLOR"), request.null),
                            kDotHides};
-  std::vector<const char*> dirs = request.dirs;
-  if (dirs.empty()) dirs.push_back(nullptr);
   // Each directory given is found from where the program started.
   const WorkingDirectory start;
+  std::vector<const char*> dirs = request.dirs;
+  std::vector<std::string> tree;  // with --recursive: what dirs point into
+  if (request.recursive) {
+    tree = TreeOfEach(dirs, start);
+    dirs.clear();
+    for (const std::string& folder : tree) dirs.push_back(folder.c_str());
+  }
+  if (dirs.empty()) dirs.push_back(nullptr);
   bool failed = false;
   std::size_t renamed = 0;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
-    if (dirs.size() > 1 && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
+    const bool headed = dirs.size() > 1 || request.recursive;
+    if (headed && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
     try {
       renamed += PreviewDirectory(dirs[i], request, style);
     } catch (const Failure& failure) {
-      if (dirs.size() == 1) throw;
+      if (!headed) throw;
       Report(failure.message);  // as ls does: the others are still listed
       failed = true;
     }

@@ -44,6 +44,13 @@ class WorkingDirectory {
   std::wstring path_;  // Windows: its path
 };
 
+// Whether --recursive goes into the entry `name` of the working directory:
+// a folder itself, never a link to one (nor a junction), and not hidden.
+// On POSIX a name that begins with a dot is hidden, as the tree recipe's
+// `find ! -path '*/.*'` takes it; on Windows, a folder with the hidden or
+// system attribute, as cmd's `for /d` takes it.
+bool EntersFolder(std::string_view name);
+
 // Makes `dir` the working directory: 0, or the error number.
 std::int32_t EnterDirectory(const char* dir);
 

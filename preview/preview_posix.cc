@@ -34,6 +34,13 @@ bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;
 
+bool EntersFolder(std::string_view name) {
+  if (name.starts_with('.')) return false;  // hidden, and "." and ".."
+  struct stat entry;
+  return fstatat(AT_FDCWD, std::string(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(entry.st_mode);
+}
+
 // Names are bytes, each its own exact form.
 unsigned CodePageNumber() { return 0; }
 

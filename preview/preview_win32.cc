@@ -95,6 +95,15 @@ bool OwnsConsoleAlone() {
 
 void WaitForEnter() { WaitForEnterToClose(); }
 
+bool EntersFolder(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+  constexpr DWORD kPassedOver =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & kPassedOver);
+}
+
 std::int32_t EnterDirectory(const char* dir) {
   return SetCurrentDirectoryA(dir) ? 0 : static_cast<std::int32_t>(GetLastError());
 }

@@ -146,22 +146,27 @@ std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight
   for (std::size_t at = 0; at < name.size();) {
     const Piece piece = NextPiece(name, at);
     const bool want_lit = !highlight.empty() && highlight[at];
-    if (want_lit != lit) {
-      out += want_lit ? kHighlightOn : kHighlightOff;
-      lit = want_lit;
+    // The highlight covers the bytes alone, never the quotes around them:
+    // it ends before a quote closes and begins after one opens.
+    const In wanted = !needs_quotes      ? In::kNothing
+                      : !piece.shown     ? In::kDollarQuotes
+                      : name[at] == '\'' ? In::kNothing
+                                         : In::kQuotes;
+    if (lit && (!want_lit || wanted != in)) {
+      out += kHighlightOff;
+      lit = false;
     }
-    if (!needs_quotes) {
-      out.append(name.substr(at, piece.length));
-    } else if (!piece.shown) {
-      enter(In::kDollarQuotes);
+    enter(wanted);
+    if (want_lit && !lit) {
+      out += kHighlightOn;
+      lit = true;
+    }
+    if (!piece.shown)
       AppendEscaped(out, static_cast<unsigned char>(name[at]));
-    } else if (name[at] == '\'') {
-      enter(In::kNothing);
+    else if (name[at] == '\'')
       out += "\\'";
-    } else {
-      enter(In::kQuotes);
+    else
       out.append(name.substr(at, piece.length));
-    }
     at += piece.length;
   }
   if (lit) out += kHighlightOff;

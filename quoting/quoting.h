@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"  // DecodeUtf8, which decides what shows as itself
+
 // `name` quoted the way `ls --quoting-style=shell-escape` quotes it:
 // - as it is when every byte is safe in a shell word: ASCII letters, digits
 //   and % + , - . / : = @ ^ _, and valid UTF-8 beyond ASCII that shows as
