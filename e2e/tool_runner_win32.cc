@@ -88,13 +88,20 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
     command.append(" ").append(Quoted(argument));
   PROCESS_INFORMATION process{};
   ToolRun run;
+  // Why no exit status could be had, for the failing test to show.
+  std::string failure;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      dir.string().c_str(), &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
-    if (GetExitCodeProcess(process.hProcess, &status)) run.exit_status = static_cast<int>(status);
+    if (GetExitCodeProcess(process.hProcess, &status))
+      run.exit_status = static_cast<int>(status);
+    else
+      failure = "GetExitCodeProcess failed with error " + std::to_string(GetLastError());
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+  } else {
+    failure = "CreateProcess failed with error " + std::to_string(GetLastError());
   }
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
@@ -106,6 +113,7 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   std::filesystem::remove(in, ignored);
   run.out = WithUnixLineEnds(FileContents(out));
   run.err = WithUnixLineEnds(FileContents(err));
+  if (!failure.empty()) run.err += "RunTool: " + failure + " for " + command + "\n";
   std::filesystem::remove(out, ignored);
   std::filesystem::remove(err, ignored);
   return run;
