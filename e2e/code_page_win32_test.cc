@@ -7,10 +7,12 @@
 // page it makes); run alone, a test that needs one is skipped.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "preview_records.h"
@@ -135,6 +137,50 @@ TEST_F(CodePageTest, NeverRenamesOutsideTheFolderOnALegacyCodePage) {
     fs::remove(root_entry);
     if (!had_root_cleaned) fs::remove(root_cleaned);
   }
+}
+
+TEST_F(CodePageTest, KeepsNamesWithNoExactFormAndForeseesWhatTheirLookAlikesRename) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  // Best fit lists U+0100 as A, U+FF21 as A and U+03A9 as O: no entry bears
+  // A_b.mp3 or O-dsp.txt, but A-dsp.txt is another entry's name, and the
+  // visit of FULLWIDTH A-dsp.txt renames that entry, whichever comes first.
+  const std::string macron = "\xc4\x80_b.mp3", fullwidth = "\xef\xbc\xa1-dsp.txt",
+                    omega = "\xce\xa9-dsp.txt";
+  for (const std::string& name : {macron, fullwidth, omega, std::string("A-dsp.txt")})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const fs::path preview = WithoutUtf8Manifest("nametidy-preview.exe", programs_);
+  const ToolRun shown = RunTool(cwd_, {.preview = true, .program = preview});
+  EXPECT_EQ(shown.exit_status, 0);
+  const std::vector<std::string> lines = Lines(shown.out);
+  for (const std::string& line : {"kept: " + macron + " (no exact form in code page 1252)",
+                                  "kept: " + omega + " (no exact form in code page 1252)"})
+    EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line << "\n" << shown.out;
+  const ToolRun records_run =
+      RunTool(cwd_, {.preview = true, .program = preview, .arguments = {"--null"}});
+  const std::vector<Record> records = Records(records_run.out);
+  const ToolRun pass = RunTool(cwd_, {.program = WithoutUtf8Manifest("nametidy.exe", programs_)});
+  EXPECT_EQ(pass.exit_status, 0);
+
+  // What the pass did: only A-dsp.txt renamed.
+  const auto entries = AllEntries();
+  EXPECT_EQ(entries, (std::map<std::string, std::string>{
+                         {"cwd", "<dir>"},
+                         {"cwd/sub", "<dir>"},
+                         {"cwd/sub/b-dsp.txt", "inside sub"},
+                         {"cwd/" + macron, macron},
+                         {"cwd/" + fullwidth, fullwidth},
+                         {"cwd/" + omega, omega},
+                         {"cwd/A.txt", "A-dsp.txt"},
+                         {"p-dsp.txt", "outside"},
+                     }));
+  // What the records promised: the same, the three kept under their
+  // look-alikes, as the pass's search yields them.
+  std::multiset<std::string> promised;
+  for (const Record& record : records)
+    promised.insert(record.kind + " " + record.from + " " + record.to);
+  EXPECT_EQ(promised,
+            (std::multiset<std::string>{"kept A_b.mp3 A b.mp3", "kept O-dsp.txt O.txt",
+                                        "kept A-dsp.txt A.txt", "rename A-dsp.txt A.txt"}));
 }
 
 TEST_F(CodePageTest, CleansNamesWhoseTrailBytesAreBackslashes) {

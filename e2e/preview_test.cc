@@ -35,8 +35,10 @@ TEST_F(PreviewTest, SaysWhatASecondVisitWouldDo) {
       std::find(lines.begin(), lines.end(), "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)"),
       lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "y-ego-dsp.mp3 -> y.mp3"), lines.end());
-  EXPECT_EQ(lines.back(),
-            "2 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again");
+  EXPECT_EQ(
+      lines.back(),
+      "2 would be renamed, 0 kept, 0 already clean; 1 may turn out otherwise where the folder "
+      "lists renamed entries again");
 
   const std::vector<Record> records =
       Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);

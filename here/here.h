@@ -30,8 +30,8 @@ struct Promise {
   std::string old_name, new_name;
 };
 
-// The renames that --null records promise, in order; "kept" and "again"
-// records are passed over.
+// The renames that --null records promise, in order; "kept", "again" and
+// "doubt" records are passed over.
 std::vector<Promise> PromisedRenames(std::string_view records);
 
 // The question asked before a pass of `count` renames.

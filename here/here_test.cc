@@ -27,7 +27,8 @@ TEST(HereTest, TakesOnlyYesForAnAnswer) {
 
 TEST(HereTest, CountsTheRenamesThatTheRecordsPromise) {
   const auto renames = PromisedRenames(
-      "rename\0a_b\0a b\0kept\0c-dsp\0c\0rename\0x-dsp-ego\0x-dsp\0again\0x-dsp\0x\0rename\0cut"s);
+      "rename\0a_b\0a b\0kept\0c-dsp\0c\0doubt\0c-dsp\0c-dsp-ego\0rename\0x-dsp-ego\0x-dsp\0"
+      "again\0x-dsp\0x\0rename\0cut"s);
   ASSERT_EQ(renames.size(), 2u);
   EXPECT_EQ(renames[0].old_name, "a_b");
   EXPECT_EQ(renames[0].new_name, "a b");

@@ -31,6 +31,10 @@ constexpr const char* kHelp =
     "  old -> new                           the entry would be renamed\n"
     "  old -> new (further if listed again)  and cleaned again to further,\n"
     "                                       should the directory list it anew\n"
+    "  old -> new (kept instead if other is listed again first)\n"
+    "  kept: old (why; renamed after all if other is listed again first)\n"
+    "                                       should the directory list another\n"
+    "                                       entry anew, the outcome may change\n"
     "  old -> .new (becomes hidden)         the new name begins with a dot\n"
     "  .old -> .new (hidden entry)          a hidden entry would be renamed\n"
     "  kept: old (new exists)               the cleaned name is taken\n"
@@ -41,6 +45,9 @@ constexpr const char* kHelp =
     "then how many would be renamed, kept, or are already clean. It predicts\n"
     "one visit per entry, counting a name taken or freed by an earlier rename,\n"
     "and takes names to be one where the directory does (some ignore case).\n"
+    "Every line whose outcome a further visit of a renamed entry can change\n"
+    "says so, on every file system; a line with no warning holds whatever\n"
+    "order the directory lists renamed entries in, and however often.\n"
     "Given several directories, or --recursive, it heads the listing of each\n"
     "with its name.\n"
     "\n"
@@ -53,10 +60,12 @@ constexpr const char* kHelp =
     "            of hidden folders (their own names are still listed)\n"
     "  --null    for scripts: one record of three NUL-terminated fields for\n"
     "            each entry that would be renamed or kept: rename or kept, the\n"
-    "            old name, the new name; after a rename whose new name would\n"
-    "            clean further, a record: again, the new name, the further one;\n"
-    "            given several directories, before each: dir, its name, and an\n"
-    "            empty field. Raw bytes, no quoting, no summary, no colour.\n"
+    "            old name, the new name; after it, for each name further\n"
+    "            visits may give: again, the name before, that name; where\n"
+    "            another entry's further visit may change the outcome: doubt,\n"
+    "            the old name, that entry's name; given several directories,\n"
+    "            before each: dir, its name, and an empty field. Raw bytes, no\n"
+    "            quoting, no summary, no colour.\n"
     "  --check   exit 1 if nametidy would rename at least one entry (of any\n"
     "            folder listed), as make -q asks whether there is work; kept\n"
     "            entries do not count, renames that would fail do\n"
@@ -172,7 +181,7 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   NameTable names = ReadDirectory(shown_dir);
   const bool folds_case = DirectoryFoldsCase(names);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, style.dot_hides};
+                        kPlatformRenameRule, style.dot_hides, CodePageNumber()};
   ListingCounts counts;
   PreviewPass(names, rules, [&](const PreviewLine& entry) {
     CountLine(entry, style.dot_hides, counts);

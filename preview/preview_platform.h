@@ -20,6 +20,11 @@ std::int32_t ListDirectory(NameTable& names);
 // null where every rename is tried as asked.
 extern const RenameRule kPlatformRenameRule;
 
+// The number of the code page in which the pass's byte-string calls name
+// entries, where some names may have no exact form in it (Windows: the
+// ANSI code page); else 0.
+unsigned CodePageNumber();
+
 // Whether a name that begins with a dot is hidden: on POSIX; on Windows,
 // hidden is an attribute.
 extern const bool kDotHides;

@@ -41,6 +41,9 @@ bool EntersFolder(std::string_view name) {
          S_ISDIR(entry.st_mode);
 }
 
+// Names are bytes, each its own exact form.
+unsigned CodePageNumber() { return 0; }
+
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 
 std::string DescribeError(std::int32_t error) { return std::strerror(error); }

@@ -33,6 +33,7 @@ std::string UnfoldedKey(std::string_view name) { return std::string(1, '\xff').a
 }  // namespace
 
 const RenameRule kPlatformRenameRule = WindowsRename;
+unsigned CodePageNumber() { return GetACP(); }
 const bool kDotHides = false;
 
 WorkingDirectory::WorkingDirectory() {
@@ -60,13 +61,24 @@ std::int32_t ListDirectory(NameTable& names) {
   }
   DWORD error = 0;
   for (;;) {
-    const Converted<std::string> name = AnsiFromWide(
-        {found.cFileName, wcsnlen(found.cFileName, std::size(found.cFileName))}, Fit::kBestFit);
+    const std::wstring_view wide{found.cFileName,
+                                 wcsnlen(found.cFileName, std::size(found.cFileName))};
+    const Converted<std::string> name = AnsiFromWide(wide, Fit::kBestFit);
     if (!name) {
       error = name.error;
       break;
     }
-    names.Add(name.text);
+    // A name with a character that the code page has no exact form for is
+    // yielded to the pass as its look-alike (or '?'): kept aside as itself.
+    const bool ascii = std::ranges::all_of(wide, [](wchar_t unit) { return unit < 0x80; });
+    const Converted<std::string> exact =
+        ascii ? Converted<std::string>{} : AnsiFromWide(wide, Fit::kStrict);
+    if (exact && exact.used_default) {
+      const Converted<std::string> own = Utf8FromWide(wide);
+      names.AddWithoutExactForm(name.text, own ? own.text : name.text);
+    } else {
+      names.Add(name.text);
+    }
     if (!FindNextFileW(search, &found)) {
       error = GetLastError();  // ERROR_NO_MORE_FILES at the end
       break;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "utf8.h"
 
@@ -37,10 +39,42 @@ std::size_t ShowableUtf8(std::string_view bytes) {
   return c.length == 0 || control || Deceptive(c.code) ? 0 : c.length;
 }
 
-// Whether the ASCII byte `c` may stand unquoted in a shell word.
-bool SafeUnquoted(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("%+,-./:=@^_").find(static_cast<char>(c)) != std::string_view::npos;
+// For each byte: whether it may stand unquoted in a shell word (ASCII
+// only), and whether it is printable ASCII, shown as it is within quotes.
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0x20; c < 0x7F; ++c) classes[static_cast<std::size_t>(c)] = 2;
+  for (int c = 0; c < 256; ++c)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("%+,-./:=@^_").find(static_cast<char>(c)) != std::string_view::npos)
+      classes[static_cast<std::size_t>(c)] |= 1;
+  return classes;
+}();
+constexpr std::uint8_t kSafe = 1, kPrintable = 2;
+
+bool SafeUnquoted(unsigned char c) { return (kByteClass[c] & kSafe) != 0; }
+
+// `name`, printable ASCII only, quoted as ShellQuote quotes it, with no
+// highlight: single quotes around each run of bytes but the quote, which
+// stands outside them as \'.
+std::string QuotePrintableAscii(std::string_view name, bool needs_quotes) {
+  if (!needs_quotes) return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  bool quoted = false;
+  for (const char c : name) {
+    if (c == '\'') {
+      if (quoted) out += '\'';
+      out += "\\'";
+      quoted = false;
+    } else {
+      if (!quoted) out += '\'';
+      out += c;
+      quoted = true;
+    }
+  }
+  if (quoted || name.empty()) out += name.empty() ? "''" : "'";
+  return out;
 }
 
 // Appends `byte` as a $'...' escape: a C escape where there is one, else
@@ -84,6 +118,12 @@ Piece NextPiece(std::string_view name, std::size_t at) {
 }  // namespace
 
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight) {
+  if (highlight.empty()) {
+    // Most names are printable ASCII: those need no decoding.
+    std::uint8_t all = kSafe | kPrintable;
+    for (const char c : name) all &= kByteClass[static_cast<unsigned char>(c)];
+    if (all & kPrintable) return QuotePrintableAscii(name, name.empty() || !(all & kSafe));
+  }
   bool needs_quotes = name.empty();
   for (std::size_t at = 0; at < name.size() && !needs_quotes;) {
     const Piece piece = NextPiece(name, at);

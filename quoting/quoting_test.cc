@@ -279,6 +279,20 @@ std::string ThroughShell(const std::string& quoted) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? read_back : "<bash failed>";
 }
 
+TEST(ShellQuoteHighlightTest, QuotesPlainAsciiAsAnEmptyHighlightDoes) {
+  // Printable ASCII takes a quicker way than other names, or a highlight:
+  // both must give the same bytes.
+  std::uint32_t state = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string name;
+    for (std::size_t length = n % 9; length > 0; --length) {
+      state = state * 1103515245 + 12345;
+      name += "a'_ -x$\\\"!~"[(state >> 16) % 11];
+    }
+    ASSERT_EQ(ShellQuote(name), ShellQuote(name, std::vector<bool>(name.size(), false))) << name;
+  }
+}
+
 TEST(ShellQuotePasteTest, TheShellReadsBackEveryByte) {
   std::string every_byte;
   for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
