@@ -225,4 +225,34 @@ TEST_F(CodePageTest, CleansFullwidthNamesWhereTheCodePageIsUtf8) {
   EXPECT_EQ(entries.at("cwd/sub/b-dsp.txt"), "inside sub");
 }
 
+// nametidy-here on a legacy code page: its pass, in process, is the pass of
+// nametidy.exe there, and it records only what that pass renamed. FULLWIDTH
+// A-dsp.txt and OMEGA-dsp.txt are listed as A-dsp.txt and O-dsp.txt, which
+// name no entry: neither is renamed, and neither is recorded.
+TEST_F(CodePageTest, NametidyHereRecordsOnlyWhatItRenamedOnALegacyCodePage) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  const std::string fullwidth = "\xef\xbc\xa1-dsp.txt", omega = "\xce\xa9-dsp.txt";
+  for (const std::string& name : {fullwidth, omega, std::string("plain-dsp.txt")})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const fs::path appdata = dir_ / "appdata";
+  fs::create_directory(appdata);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", appdata.c_str());
+  const fs::path here = WithoutUtf8Manifest("nametidy-here.exe", programs_);
+  const ToolRun tidy = RunTool(cwd_, {.program = here, .arguments = {"--yes"}});
+  const ToolRun history = RunTool(cwd_, {.program = here, .arguments = {"--history"}});
+  const ToolRun undo = RunTool(cwd_, {.program = here, .arguments = {"--undo"}, .input = "n\n"});
+  SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  EXPECT_NE(tidy.out.find("\n1 renamed, 2 kept.\n"), std::string::npos) << tidy.out;
+  EXPECT_TRUE(fs::exists(EntryPath(cwd_, fullwidth)));
+  EXPECT_TRUE(fs::exists(EntryPath(cwd_, omega)));
+  EXPECT_TRUE(fs::exists(cwd_ / "plain.txt"));
+  EXPECT_NE(history.out.find("  1 renamed, 2 kept\n"), std::string::npos) << history.out;
+  // What the undo would restore: the one rename made.
+  EXPECT_NE(undo.out.find("\nplain.txt -> plain-dsp.txt\n\nRestore 1 name? [y/N] "),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(undo.exit_status, 1);
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // End-to-end tests of nametidy-here, what the Explorer verb "Tidy names..."
-// runs: the question, the pass on yes only, what it says, and its log.
+// runs: the question, the pass on yes only, what it says, its record and
+// the undo.
 #include <windows.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "preview_records.h"
 #include "tool_test_fixture.h"
@@ -49,11 +52,26 @@ class TidyHereTest : public ToolTest {
   }
 
   // Runs nametidy-here on the folder with `input` on its standard input.
-  ToolRun TidyHere(const std::string& input) {
-    const std::u8string folder = folder_.u8string();
+  ToolRun TidyHere(const std::string& input) { return Here({Utf8(folder_)}, input); }
+
+  ToolRun Here(std::vector<std::string> arguments, const std::string& input = "") {
     return RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe"),
-                          .arguments = {std::string(folder.begin(), folder.end())},
+                          .arguments = std::move(arguments),
                           .input = input});
+  }
+
+  static std::string Utf8(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+  }
+
+  // The records of passes kept in LOCALAPPDATA.
+  std::vector<fs::path> Passes() const {
+    std::vector<fs::path> passes;
+    if (!fs::exists(appdata_ / "nametidy")) return passes;
+    for (const auto& entry : fs::recursive_directory_iterator(appdata_ / "nametidy"))
+      if (entry.path().extension() == ".pass") passes.push_back(entry.path());
+    return passes;
   }
 
   fs::path folder_, appdata_;
@@ -64,31 +82,34 @@ TEST_F(TidyHereTest, RenamesOnlyWhenTheAnswerIsYes) {
   const auto before = EntriesIn(folder_);
   for (const std::string no : {"n\r\n", "", "no\n", "yes please\n", " y\n"}) {
     const ToolRun run = TidyHere(no);
-    EXPECT_EQ(run.exit_status, 0) << no;
+    EXPECT_EQ(run.exit_status, 1) << no;
     EXPECT_NE(run.out.find("a_b.mp3 -> 'a b.mp3'\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Rename 1 entry? [y/N] "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Nothing renamed."), std::string::npos) << run.out;
     EXPECT_EQ(EntriesIn(folder_), before) << no;
   }
-  EXPECT_FALSE(fs::exists(appdata_ / "nametidy" / "renames.log"));
+  EXPECT_TRUE(Passes().empty());
 
   const ToolRun yes = TidyHere("YES\r\n\r\n");
   EXPECT_EQ(yes.exit_status, 0);
-  EXPECT_NE(yes.out.find("renamed: a_b.mp3 -> a b.mp3\n"), std::string::npos) << yes.out;
-  EXPECT_NE(yes.out.find("1 renamed, 0 kept."), std::string::npos) << yes.out;
-  EXPECT_NE(yes.out.find("renames.log"), std::string::npos) << yes.out;
+  // c-dsp.mp3 is kept, as the preview said: c.mp3 is taken.
+  EXPECT_NE(yes.out.find("\n1 renamed, 1 kept.\n"), std::string::npos) << yes.out;
+  EXPECT_NE(yes.out.find("Recorded in "), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("Press Enter to close this window."), std::string::npos);
   const auto after = EntriesIn(folder_);
   EXPECT_EQ(after.at("a b.mp3"), "a_b.mp3");
   EXPECT_EQ(after.at("c-dsp.mp3"), "c-dsp.mp3");
   EXPECT_EQ(after.size(), before.size());
-  // One line for the rename: the time, the folder whole, old and new name.
-  const std::string log = FileContents(appdata_ / "nametidy" / "renames.log");
-  const std::u8string folder = folder_.u8string();
-  std::string line = "\t";
-  line.append(folder.begin(), folder.end()).append("\ta_b.mp3\ta b.mp3\n");
-  EXPECT_NE(log.find(line), std::string::npos) << log;
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  // One record, of UTF-16 names, in LOCALAPPDATA; none in the folder.
+  ASSERT_EQ(Passes().size(), 1u);
+  const std::string record = FileContents(Passes()[0]);
+  ASSERT_GT(record.size(), 12u);
+  EXPECT_EQ(record.substr(10, 2), std::string("\x02\x00", 2));
+  EXPECT_NE(record.find(std::string("a\0_\0b\0.\0m\0p\0"
+                                    "3\0",
+                                    14)),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(appdata_ / "nametidy" / "renames.log"));
 
   // Only a kept entry is left: nothing to ask.
   const ToolRun again = TidyHere("y\n");
@@ -108,16 +129,63 @@ TEST_F(TidyHereTest, OnlyShowsThePreviewWhenAskedTo) {
   EXPECT_EQ(run.out.find("[y/N]"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Press Enter to close this window."), std::string::npos);
   EXPECT_EQ(EntriesIn(folder_), before);
+  EXPECT_TRUE(Passes().empty());
 }
 
 TEST_F(TidyHereTest, TakesOneFolder) {
-  const ToolRun none = RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe")});
-  EXPECT_EQ(none.exit_status, 2);
-  EXPECT_TRUE(none.out.starts_with("Usage: nametidy-here [--preview] FOLDER")) << none.out;
+  const ToolRun two =
+      RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe"), .arguments = {"a", "b"}});
+  EXPECT_EQ(two.exit_status, 2);
+  EXPECT_NE(two.err.find("nametidy-here: one folder at a time: b (try --help)"), std::string::npos)
+      << two.err;
   const ToolRun missing = RunTool(
       dir_, {.program = BuiltProgram("nametidy-here.exe"), .arguments = {"no such folder"}});
   EXPECT_EQ(missing.exit_status, 2);
-  EXPECT_NE(missing.out.find("nothing renamed"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("nothing renamed"), std::string::npos) << missing.err;
+}
+
+// A name that a later rename takes (m x-dsp.mp3, which m_x-dsp-ego.mp3
+// becomes once m x-dsp.mp3 has left it): both renames are recorded, as the
+// pass made them, and the undo puts both names back, through the handle.
+TEST_F(TidyHereTest, RecordsARenameWhoseOldNameALaterRenameTakesAndUndoesBoth) {
+  const fs::path folder = dir_ / "taken";
+  fs::create_directory(folder);
+  for (const char* name : {"m x-dsp.mp3", "m_x-dsp-ego.mp3"}) std::ofstream(folder / name) << name;
+  const auto before = EntriesIn(folder);
+  const std::string path = Utf8(folder);
+  const ToolRun tidy = Here({"--yes", path});
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out;
+  EXPECT_NE(tidy.out.find("\n2 renamed, 0 kept.\n"), std::string::npos) << tidy.out;
+  EXPECT_EQ(EntriesIn(folder),
+            (std::map<std::string, std::string>{{"m x.mp3", "m x-dsp.mp3"},
+                                                {"m x-dsp.mp3", "m_x-dsp-ego.mp3"}}));
+  const ToolRun history = Here({"--history", path});
+  EXPECT_NE(history.out.find("  2 renamed\n"), std::string::npos) << history.out;
+
+  const ToolRun undo = Here({"--undo", path}, "y\n");
+  EXPECT_EQ(undo.exit_status, 0) << undo.out;
+  EXPECT_NE(undo.out.find("'m x-dsp.mp3' -> m_x-dsp-ego.mp3\n'm x.mp3' -> 'm x-dsp.mp3'\n"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_NE(undo.out.find("\n2 restored.\n"), std::string::npos) << undo.out;
+  EXPECT_EQ(EntriesIn(folder), before);
+  const ToolRun nothing = Here({"--undo", "--yes", path});
+  EXPECT_NE(nothing.out.find("Nothing to undo in "), std::string::npos) << nothing.out;
+}
+
+// The undo renames back only the entry recorded, never replacing one: an
+// entry that took the old name meanwhile stays, and so does the renamed one.
+TEST_F(TidyHereTest, UndoNeverReplacesAnEntryThatTookTheOldName) {
+  const ToolRun tidy = TidyHere("y\n");
+  ASSERT_EQ(tidy.exit_status, 0) << tidy.out;
+  std::ofstream(folder_ / "a_b.mp3") << "new";
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(folder_)});
+  EXPECT_EQ(undo.exit_status, 0) << undo.out;
+  EXPECT_NE(undo.out.find("not restored: a_b.mp3 (a_b.mp3 is taken)"), std::string::npos)
+      << undo.out;
+  const auto after = EntriesIn(folder_);
+  EXPECT_EQ(after.at("a_b.mp3"), "new");
+  EXPECT_EQ(after.at("a b.mp3"), "a_b.mp3");
 }
 
 }  // namespace

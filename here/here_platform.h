@@ -3,9 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "entry_identity.h"
 #include "name_string.h"
+#include "record.h"
+
+// The program's arguments, each in UTF-8 on Windows (read whole with
+// GetCommandLineW, whatever the code page, and a drive root's "E:\" mended);
+// as given elsewhere.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Makes the folder `folder` (as ProgramArguments gives it) the working
+// directory: 0, or the error number.
+std::int32_t EnterFolder(const std::string& folder);
 
 // The path of the working directory, as it is shown and recorded.
 std::string WorkingDirectoryPath();
@@ -13,15 +27,40 @@ std::string WorkingDirectoryPath();
 // The user's state folder for nametidy (see StateFolder), or empty.
 std::string UserStateFolder();
 
-// Renames the entry `from` of the working directory back to `to`, never
-// replacing an entry: 0, or the error number.
-std::int32_t RenameBack(const NameString& from, const NameString& to);
+// The bytes a unit of a name has in this platform's records: 1 on POSIX,
+// where names are bytes; 2 on Windows, where they are UTF-16LE, the form in
+// which the undo renames them back.
+extern const std::uint16_t kRecordUnit;
 
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadAnswer();
+// Room for one name in a record: 255 units of two bytes.
+using RecordNameRoom = std::span<char, 2 * kNameCapacity>;
+
+// The name `listed` (as the pass's search yields it) as the record keeps
+// it, in `room`; allocates nothing. Empty if it has no form there.
+std::string_view RecordedName(std::string_view listed, RecordNameRoom room) noexcept;
+
+// The path `path` (as WorkingDirectoryPath gives it) as the record keeps it.
+std::string RecordedPath(const std::string& path);
+
+// Turns the names and path of `pass`, as its record keeps them, into the
+// text that nametidy-here shows and looks entries up by: false if the
+// record's names are not of this platform.
+bool ReadableNames(PassRecord& pass);
+
+// The identity of the entry that bears `name` (as ReadableNames gives it)
+// in the working directory; known is false where none does.
+EntryIdentity IdentifyNamed(std::string_view name);
+
+// Renames the entry `from` of the working directory back to `to` (names as
+// ReadableNames gives them), never replacing an entry, and on Windows only
+// if it is the entry `expected`: 0, or the error number.
+std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity& expected,
+                        bool stable);
+
+// Whether the program waits for Enter before it ends unless --yes is given
+// (Windows, where an Explorer verb starts it in a window that would close),
+// besides where it owns its console alone.
+extern const bool kWaitsForEnter;
 
 // Whether standard input is a terminal, which echoes the answer typed.
 bool InputIsTerminal();
-
-// The time now, in seconds since 1970.
-std::int64_t Now();

@@ -4,13 +4,20 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <vector>
 
 #include "here_platform.h"
 #include "platform.h"
+#include "preview_platform.h"
 #include "record_store.h"
 #include "rename_noreplace.h"
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::int32_t EnterFolder(const std::string& folder) { return EnterDirectory(folder.c_str()); }
 
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
@@ -25,19 +32,24 @@ std::string UserStateFolder() {
   return StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
-std::int32_t RenameBack(const NameString& from, const NameString& to) {
-  return RenameNoReplace(AT_FDCWD, TerminatedName(from).data(), TerminatedName(to).data());
+const std::uint16_t kRecordUnit = 1;
+
+std::string_view RecordedName(std::string_view listed, RecordNameRoom) noexcept { return listed; }
+
+std::string RecordedPath(const std::string& path) { return path; }
+
+bool ReadableNames(PassRecord& pass) { return pass.unit == 1; }
+
+EntryIdentity IdentifyNamed(std::string_view name) {
+  if (name.size() > kNameCapacity) return {};
+  return IdentifyEntry(MakeName(name));
 }
 
-std::string ReadAnswer() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
+std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity&, bool) {
+  if (from.size() > kNameCapacity || to.size() > kNameCapacity) return ENAMETOOLONG;
+  return RenameNoReplace(AT_FDCWD, std::string(from).c_str(), std::string(to).c_str());
 }
+
+const bool kWaitsForEnter = false;
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
-
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }

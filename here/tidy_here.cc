@@ -5,9 +5,11 @@
 // --undo puts the names of the folder's last pass back, never replacing an
 // entry; --history lists the recorded passes.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,13 @@ constexpr const char* kHelp =
     "\n"
     "Shows what nametidy would do in FOLDER (the working directory if none is\n"
     "given), asks, and on yes tidies it, recording every rename it makes. The\n"
+#ifdef _WIN32
+    "record is kept in the user's state folder (%LOCALAPPDATA%\\nametidy), never\n"
+    "in the folder.\n"
+#else
     "record is kept in the user's state folder ($XDG_STATE_HOME/nametidy, by\n"
     "default ~/.local/state/nametidy), never in the folder.\n"
+#endif
     "\n"
     "  --yes      answer yes instead of asking (for scripts and jobs)\n"
     "  --preview  only show the preview\n"
@@ -52,7 +59,7 @@ constexpr const char* kHelp =
 struct Request {
   enum class Mode { kTidy, kPreview, kUndo, kHistory, kHelp, kVersion } mode = Mode::kTidy;
   bool yes = false;
-  const char* folder = nullptr;  // null: the working directory
+  const std::string* folder = nullptr;  // null: the working directory
 };
 
 // Ends the program with one line on standard error and status 2.
@@ -61,10 +68,10 @@ struct Failure {
 };
 [[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
 
-Request ParseArguments(int argc, char** argv) {
+Request ParseArguments(const std::vector<std::string>& argv) {
   Request request;
   bool operands_only = false, mode_given = false;
-  for (int i = 1; i < argc; ++i) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string_view argument = argv[i];
     const auto set_mode = [&](Request::Mode mode) {
       if (mode_given) Fail("give one of --preview, --undo, --history (try --help)");
@@ -89,7 +96,7 @@ Request ParseArguments(int argc, char** argv) {
       else
         Fail("unknown option " + ShellQuote(argument) + " (try --help)");
     } else if (request.folder == nullptr) {
-      request.folder = argv[i];
+      request.folder = &argv[i];
     } else {
       Fail("one folder at a time: " + ShellQuote(argument) + " (try --help)");
     }
@@ -98,7 +105,22 @@ Request ParseArguments(int argc, char** argv) {
 }
 
 bool printed = true;
+// Whether to wait for Enter before the end: in a window of its own, as an
+// Explorer verb opens it, and on Windows unless --yes says a job runs it.
+bool wait_at_exit = false;
 void Say(std::string_view text) { printed = WriteText(stdout, text) && printed; }
+
+// One line of standard input, with its line end; empty at the end of input.
+std::string ReadAnswer() {
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Asks `question` on standard output and reads the answer: the end of
 // input, or anything but y or yes, answers no.
@@ -124,12 +146,12 @@ struct Folder {
   bool stable = true;
 };
 
-Folder EnterFolder(const char* folder) {
+Folder OpenFolder(const std::string* folder) {
   Folder entered;
-  entered.shown = folder ? ShellQuote(folder) : std::string("the working directory");
+  entered.shown = folder ? ShellQuote(*folder) : std::string("the working directory");
   if (folder != nullptr)
-    if (const std::int32_t error = EnterDirectory(folder))
-      Fail("cannot open " + entered.shown + ": " + DescribeError(error));
+    if (const std::int32_t error = EnterFolder(*folder))
+      Fail("cannot open " + entered.shown + ": " + DescribeError(error) + "; nothing renamed");
   entered.path = WorkingDirectoryPath();
   entered.identity = IdentifyEntry(MakeName("."));
   if (!entered.identity.known)
@@ -195,6 +217,8 @@ PassRecord ReadPass(const std::string& path) {
     case RecordProblem::kCorrupt:
       Fail(path + " is corrupt at byte " + std::to_string(reading.at) + "; it is left as it is");
   }
+  if (!ReadableNames(reading.pass))
+    Fail(path + " is a record of nametidy-here on another system; it is left as it is");
   return std::move(reading.pass);
 }
 
@@ -258,7 +282,12 @@ class Recorder {
       : file_(file), renames_(renames), kept_(kept), renamed_entries_(entries) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
-    buffer_.Intent(ViewName(old_name), ViewName(new_name));
+    const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
+                           new_recorded = RecordedName(ViewName(new_name), new_room_);
+    // A name with no form in the record is not renamed: it could not be
+    // undone.
+    if (old_recorded.empty() || new_recorded.empty()) return false;
+    buffer_.Intent(old_recorded, new_recorded);
     if (!file_.Append(buffer_.bytes())) {
       error_ = errno;
       return false;  // what cannot be recorded is not renamed
@@ -320,6 +349,7 @@ class Recorder {
   const std::vector<std::string_view>& renames_;
   const std::vector<std::string_view>& kept_;
   EntryBuffer buffer_;
+  std::array<char, 2 * kNameCapacity> old_room_, new_room_;
   SerialSet renamed_entries_;  // the serials of the entries renamed so far
   std::uint64_t made_ = 0;
   PassReport report_;
@@ -328,7 +358,7 @@ class Recorder {
 };
 
 int Tidy(const Request& request) {
-  const Folder folder = EnterFolder(request.folder);
+  const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   const bool preview_only = request.mode == Request::Mode::kPreview;
   if (!preview_only) OpenRecords(records, folder);
@@ -338,7 +368,7 @@ int Tidy(const Request& request) {
   const Listing before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(before.names);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, kDotHides};
+                        kPlatformRenameRule, kDotHides, CodePageNumber()};
   const ListingStyle style{false, false, kDotHides};
   ListingCounts counts;
   std::vector<std::string> promised_renames, promised_kept;  // old names
@@ -375,8 +405,8 @@ int Tidy(const Request& request) {
   if (const std::string problem = file.Create(record_path); !problem.empty())
     Fail(problem + "; nothing renamed");
   EntryBuffer head;
-  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.path);
-  if (!file.Append(RecordPreamble(1)) || !file.Append(head.bytes()) || !file.Sync())
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, RecordedPath(folder.path));
+  if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
   std::vector<std::string_view> listed;
@@ -416,13 +446,13 @@ int Tidy(const Request& request) {
 }
 
 int Undo(const Request& request) {
-  const Folder folder = EnterFolder(request.folder);
+  const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   OpenRecords(records, folder);
   const std::vector<std::string> paths = records.Passes();
   // The last pass with renames left to restore: a rename that a kill kept
   // from being made is not one of them.
-  const auto look_up = [](std::string_view name) { return IdentifyEntry(MakeName(name)); };
+  const auto look_up = [](std::string_view name) { return IdentifyNamed(name); };
   PassRecord pass;
   std::string path;
   std::vector<UndoStep> steps;
@@ -484,24 +514,24 @@ int Undo(const Request& request) {
   for (const UndoStep& step : steps) {
     if (step.refusal != UndoStep::Refusal::kNone) continue;
     const RecordedRename& rename = pass.renames[step.index];
-    const NameString from = MakeName(rename.new_name), to = MakeName(rename.old_name);
+    const std::string_view from = rename.new_name, to = rename.old_name;
     // Checked, renamed without replacing, checked again. What is left is
     // the moment between the first check and the rename: another process
     // that puts a different entry under the new name just then has that
     // entry renamed instead. Nothing is replaced or lost even so, and the
     // second check tells it.
-    if (!SameEntry(IdentifyEntry(from), step.expected, pass.stable)) {
+    if (!SameEntry(IdentifyNamed(from), step.expected, pass.stable)) {
       Say("not restored: " + ShellQuote(rename.old_name) + " (" + ShellQuote(rename.new_name) +
           " changed meanwhile)\n");
       ++failed;
       continue;
     }
-    if (const std::int32_t error = RenameBack(from, to)) {
+    if (const std::int32_t error = RenameBack(from, to, step.expected, pass.stable)) {
       Say("not restored: " + ShellQuote(rename.old_name) + " (" + DescribeError(error) + ")\n");
       ++failed;
       continue;
     }
-    if (!SameEntry(IdentifyEntry(to), step.expected, pass.stable)) {
+    if (!SameEntry(IdentifyNamed(to), step.expected, pass.stable)) {
       Say("restored as " + ShellQuote(rename.old_name) +
           ", but another entry had taken the place of " + ShellQuote(rename.new_name) +
           " just before: check it\n");
@@ -521,7 +551,7 @@ int Undo(const Request& request) {
 }
 
 int History(const Request& request) {
-  const Folder folder = EnterFolder(request.folder);
+  const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   OpenRecords(records, folder, false);  // only read: a pass may go on meanwhile
   const std::vector<std::string> paths = records.Passes();
@@ -534,8 +564,10 @@ int History(const Request& request) {
   return 0;
 }
 
-int Run(int argc, char** argv) {
-  const Request request = ParseArguments(argc, argv);
+int Run(const std::vector<std::string>& arguments) {
+  const Request request = ParseArguments(arguments);
+  if (request.yes) wait_at_exit = OwnsConsoleAlone();  // a job's: nobody to read it
+  ListingOutput output;                                // a Windows console takes the text as UTF-16
   switch (request.mode) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
     case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
@@ -551,8 +583,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   int status = 2;
+  wait_at_exit = OwnsConsoleAlone() || kWaitsForEnter;
   try {
-    status = Run(argc, argv);
+    status = Run(ProgramArguments(argc, argv));
   } catch (const Failure& failure) {
     std::fflush(stdout);
     WriteText(stderr, "nametidy-here: " + failure.message + "\n");
@@ -560,5 +593,6 @@ int main(int argc, char** argv) {
     WriteText(stderr, "nametidy-here: out of memory\n");
   }
   if (std::fflush(stdout) != 0 || !printed) status = 2;
+  if (wait_at_exit) WaitForEnter();
   return status;
 }

@@ -38,19 +38,6 @@ std::string StateFolder(const char* xdg_state_home, const char* home) {
   return {};
 }
 
-std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path) {
-  char key[64];
-  if (stable) {
-    std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(identity.device),
-                  static_cast<unsigned long long>(identity.serial));
-  } else {
-    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
-    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    std::snprintf(key, sizeof key, "path-%016llx", static_cast<unsigned long long>(hash));
-  }
-  return key;
-}
-
 RecordFile::~RecordFile() {
   if (fd_ >= 0) close(fd_);
 }

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// nametidy-here on Windows: its arguments read whole with GetCommandLineW,
+// folders entered and entries renamed back with the wide calls, and names
+// kept in the record as UTF-16, turned from the bytes of the ANSI code page
+// in which the pass (FindFirstFileA, MoveFileA) names them.
+#include <windows.h>
+// After windows.h, which it needs:
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "here.h"
+#include "here_platform.h"
+#include "record_store.h"
+#include "rename_back_win32.h"
+#include "windows_text.h"
+
+namespace {
+
+// `wide` in UTF-8, or empty where it has no exact form there.
+std::string Utf8(std::wstring_view wide) {
+  const Converted<std::string> utf8 = Utf8FromWide(wide);
+  return utf8 && !utf8.used_default ? utf8.text : std::string();
+}
+
+std::wstring Wide(std::string_view utf8) {
+  const Converted<std::wstring> wide = WideFromUtf8(utf8);
+  return wide ? wide.text : std::wstring();
+}
+
+// A record's name, UTF-16LE, in UTF-8 (a lone surrogate as U+FFFD, which
+// then names no entry).
+std::string FromRecord(std::string_view units) {
+  std::wstring wide(units.size() / 2, L'\0');
+  std::memcpy(wide.data(), units.data(), wide.size() * 2);
+  const Converted<std::string> utf8 = Utf8FromWide(wide);
+  return utf8 ? utf8.text : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) {
+    std::u16string argument(reinterpret_cast<const char16_t*>(wide[i]));
+    // A folder as Explorer passes it: "E:\" splits as E:" and is mended.
+    if (i > 0 && !argument.starts_with(u"-")) argument = MendFolderArgument(std::move(argument));
+    const Converted<std::string> utf8 = Utf8FromWide(
+        std::wstring_view(reinterpret_cast<const wchar_t*>(argument.data()), argument.size()));
+    arguments.push_back(utf8 ? utf8.text : std::string());
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+std::int32_t EnterFolder(const std::string& folder) {
+  const Converted<std::wstring> wide = WideFromUtf8(folder);
+  if (!wide) return static_cast<std::int32_t>(wide.error);
+  if (wide.text.empty()) return ERROR_PATH_NOT_FOUND;
+  return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
+}
+
+std::string WorkingDirectoryPath() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring path(length, L'\0');
+  path.resize(GetCurrentDirectoryW(length, path.data()));
+  const std::string utf8 = Utf8(path);
+  return utf8.empty() ? "." : utf8;
+}
+
+std::string UserStateFolder() { return StateFolder(nullptr, nullptr); }
+
+const std::uint16_t kRecordUnit = 2;
+
+std::string_view RecordedName(std::string_view listed, RecordNameRoom room) noexcept {
+  wchar_t wide[kNameCapacity];
+  const ConvertedLength made = WideFromAnsi(listed, std::span<wchar_t>(wide));
+  if (!made) return {};
+  std::memcpy(room.data(), wide, made.length * 2);  // UTF-16LE, as Windows keeps it
+  return {room.data(), made.length * 2};
+}
+
+std::string RecordedPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+}
+
+bool ReadableNames(PassRecord& pass) {
+  if (pass.unit != 2) return false;
+  pass.path = FromRecord(pass.path);
+  for (RecordedRename& rename : pass.renames) {
+    rename.old_name = FromRecord(rename.old_name);
+    rename.new_name = FromRecord(rename.new_name);
+  }
+  return true;
+}
+
+EntryIdentity IdentifyNamed(std::string_view name) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return {};
+  const HANDLE handle = CreateFileW(
+      wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const EntryIdentity identity = IdentifyHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity& expected,
+                        bool stable) {
+  const std::wstring wide_from = Wide(from), wide_to = Wide(to);
+  if (wide_from.empty() || wide_to.empty()) return ERROR_INVALID_NAME;
+  return RenameBackByHandle(wide_from, wide_to, expected, stable);
+}
+
+const bool kWaitsForEnter = true;
+
+bool InputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// The records on Windows: %LOCALAPPDATA%\nametidy\, paths in UTF-8 turned
+// into UTF-16 for the wide calls, the lock a byte range of a lock file
+// locked with LockFileEx (released by the system when the process ends,
+// however it ends).
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "record_store.h"
+#include "windows_text.h"
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  Converted<std::wstring> wide = WideFromUtf8(utf8);
+  return wide ? std::move(wide.text) : std::wstring();
+}
+
+// errno for a Windows error, for the callers that word errno.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    default: return EIO;
+  }
+}
+
+std::string Why(const std::string& what, DWORD error) {
+  return what + ": " + SystemErrorText(error);
+}
+
+// Makes the folder `path` and those above it that are missing: 0 or the
+// error.
+DWORD MakeFolders(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (part.size() <= 3 && part.size() >= 2 && part[1] == ':') continue;  // a drive
+    if (part.starts_with("\\\\") && std::count(part.begin() + 2, part.end(), '\\') < 2)
+      continue;  // a share's server and name
+    if (!CreateDirectoryW(Wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return GetLastError();
+  }
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ERROR_DIRECTORY;
+}
+
+}  // namespace
+
+std::string StateFolder(const char*, const char*) {
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (length == 0) return {};
+  std::wstring base(length, L'\0');
+  base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), length));
+  // Only a full path: a relative one would be found from the folder tidied.
+  const bool absolute =
+      (base.size() >= 3 && base[1] == L':' && base[2] == L'\\') || base.starts_with(L"\\\\");
+  if (!absolute) return {};
+  while (base.size() > 3 && base.back() == L'\\') base.pop_back();
+  const Converted<std::string> utf8 = Utf8FromWide(base);
+  if (!utf8 || utf8.used_default) return {};
+  return utf8.text + (utf8.text.ends_with('\\') ? "" : "\\") + "nametidy";
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_)));
+}
+
+namespace {
+int AsDescriptor(HANDLE handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+HANDLE AsHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
+}  // namespace
+
+std::string RecordFile::Create(const std::string& path) {
+  // Readable by others (Notepad, a backup) while it is written, never
+  // deleted or renamed meanwhile.
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Why("cannot make " + path, GetLastError());
+  fd_ = AsDescriptor(file);
+  return {};
+}
+
+std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Why("cannot write " + path, GetLastError());
+  fd_ = AsDescriptor(file);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return Why("cannot write " + path, GetLastError());
+  LARGE_INTEGER at;
+  at.QuadPart = std::min<LONGLONG>(size.QuadPart, static_cast<LONGLONG>(whole));
+  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+      (size.QuadPart > at.QuadPart && !SetEndOfFile(file)))
+    return Why("cannot write " + path, GetLastError());
+  return {};
+}
+
+bool RecordFile::Append(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    DWORD wrote = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(AsHandle(fd_), bytes.data(), size, &wrote, nullptr)) {
+      errno = ErrnoOf(GetLastError());
+      return false;
+    }
+    if (wrote == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(wrote);
+  }
+  return true;
+}
+
+bool RecordFile::Sync() noexcept {
+  if (FlushFileBuffers(AsHandle(fd_))) return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
+FolderRecords::~FolderRecords() {
+  if (lock_ >= 0) CloseHandle(AsHandle(lock_));  // and with it the lock
+}
+
+std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait,
+                                bool lock) {
+  if (const DWORD error = MakeFolders(state))
+    return Why("cannot make the state folder " + state, error);
+  folder_ = state + "\\" + key;
+  if (!CreateDirectoryW(Wide(folder_).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return Why("cannot make the state folder " + folder_, GetLastError());
+  if (!lock) return {};
+  const std::string lock_path = folder_ + "\\lock";
+  const HANDLE file = CreateFileW(Wide(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return Why("cannot write in the state folder " + folder_, GetLastError());
+  lock_ = AsDescriptor(file);
+  // The folder must take the records too, not just the lock that was there.
+  const std::wstring probe = Wide(folder_ + "\\probe.tmp");
+  const HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (made == INVALID_HANDLE_VALUE)
+    return Why("cannot write in the state folder " + folder_, GetLastError());
+  CloseHandle(made);
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, 1, 0,
+                  &whole)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return "busy";
+    return Why("cannot lock " + lock_path, error);
+  }
+  return {};
+}
+
+std::vector<std::string> FolderRecords::Passes() const {
+  std::vector<std::string> passes;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(folder_ + "\\*.pass").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return passes;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name.size() == 11 && name.ends_with(L".pass") && name.find_first_not_of(L"0123456789") == 6)
+      passes.push_back(folder_ + "\\" + std::string(name.begin(), name.end()));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(passes.begin(), passes.end());
+  return passes;
+}
+
+std::string FolderRecords::NextPass() const {
+  const std::vector<std::string> passes = Passes();
+  unsigned long last = 0;
+  if (!passes.empty()) last = std::strtoul(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
+  char name[32];
+  std::snprintf(name, sizeof name, "\\%06lu.pass", last + 1);
+  return folder_ + name;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(GetLastError());
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      errno = ErrnoOf(GetLastError());
+      CloseHandle(file);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  CloseHandle(file);
+  return true;
+}
