@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "platform_rename.h"
+#include "search_seam.h"
 #include "windows_names.h"
 
 const std::int32_t kNoMoreEntries = ERROR_NO_MORE_FILES;
@@ -50,6 +51,10 @@ void FindNextEntry(DirectorySearch& search) noexcept {
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(Handle(search), &found)) {
     SearchStatus = LastError();  // kNoMoreEntries at the end
+    if (SearchStatus == kNoMoreEntries && SearchListsAgain()) {
+      FindClose(Handle(search));
+      OpenSearch(search);
+    }
     return;
   }
   AssignFoundName(search.name, found);

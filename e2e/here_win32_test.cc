@@ -188,4 +188,107 @@ TEST_F(TidyHereTest, UndoNeverReplacesAnEntryThatTookTheOldName) {
   EXPECT_EQ(after.at("a b.mp3"), "a_b.mp3");
 }
 
+// The folder changed while the question waited: an entry the preview
+// would rename deleted, one added, and the holder of a kept entry's new
+// name moved away. Each is told as changed by others; the pass takes the
+// folder as it is then, and tells and records what it renamed, and only
+// that, and the undo puts every name back.
+TEST_F(TidyHereTest, TellsAndRecordsWhatChangedWhileTheQuestionWaited) {
+  const fs::path folder = dir_ / "changing", away = dir_ / "away";
+  fs::create_directory(folder);
+  fs::create_directory(away);
+  for (const char* name : {"Cover-dsp.jpg", "a-dsp.mp3", "k-dsp.mp3", "k.mp3"})
+    std::ofstream(folder / name) << name;
+  const ToolRun tidy = RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe"),
+                                      .arguments = {Utf8(folder)},
+                                      .input = "y\n",
+                                      .question = "[y/N] ",
+                                      .while_asked = [&] {
+                                        fs::remove(folder / "Cover-dsp.jpg");
+                                        std::ofstream(folder / "New-dsp.mp3") << "New-dsp.mp3";
+                                        fs::rename(folder / "k.mp3", away / "k.mp3");
+                                      }});
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  EXPECT_NE(tidy.out.find("Rename 2 entries? [y/N] y\n"
+                          "changed while you answered: Cover-dsp.jpg is gone; New-dsp.mp3 is new; "
+                          "k.mp3 is gone\n"),
+            std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("renamed: New-dsp.mp3 -> New.mp3 (not in the preview)\n"),
+            std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("renamed: k-dsp.mp3 -> k.mp3 (the preview kept it)\n"), std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("\n3 renamed, 0 kept, 3 changed by others.\n"), std::string::npos)
+      << tidy.out;
+  EXPECT_EQ(EntriesIn(folder),
+            (std::map<std::string, std::string>{
+                {"New.mp3", "New-dsp.mp3"}, {"a.mp3", "a-dsp.mp3"}, {"k.mp3", "k-dsp.mp3"}}));
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(folder)});
+  EXPECT_NE(undo.out.find("\n3 restored.\n"), std::string::npos) << undo.out;
+  EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{{"New-dsp.mp3", "New-dsp.mp3"},
+                                                                   {"a-dsp.mp3", "a-dsp.mp3"},
+                                                                   {"k-dsp.mp3", "k-dsp.mp3"}}));
+}
+
+// An entry listed again under its new name, as a file system may list one
+// renamed while the search is open: nametidy-here-relisting's search lists
+// the folder once more (Wine never does). The second visit's rename is
+// told and recorded as the second rename of the same entry, and the undo
+// puts the first name back, the second visit's rename undone first.
+TEST_F(TidyHereTest, RecordsBothVisitsOfAnEntryListedAgain) {
+  const fs::path folder = dir_ / "again";
+  fs::create_directory(folder);
+  std::ofstream(folder / "x-dsp-ego.mp3") << "x-dsp-ego.mp3";
+  std::ofstream(folder / "m x-dsp.mp3") << "m x-dsp.mp3";
+  const auto before = EntriesIn(folder);
+  const ToolRun tidy = RunTool(dir_, {.program = BuiltProgram("nametidy-here-relisting.exe"),
+                                      .arguments = {"--yes", Utf8(folder)}});
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  EXPECT_NE(tidy.out.find("renamed again: x-dsp.mp3 -> x.mp3 (listed again under its new name)\n"),
+            std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("\n2 renamed (1 again, listed under the new name), 0 kept.\n"),
+            std::string::npos)
+      << tidy.out;
+  EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{{"x.mp3", "x-dsp-ego.mp3"},
+                                                                   {"m x.mp3", "m x-dsp.mp3"}}));
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(folder)});
+  const std::size_t second = undo.out.find("\nx.mp3 -> x-dsp.mp3\n"),
+                    first = undo.out.find("\nx-dsp.mp3 -> x-dsp-ego.mp3\n");
+  EXPECT_NE(first, std::string::npos) << undo.out;
+  EXPECT_LT(second, first) << undo.out;
+  EXPECT_NE(undo.out.find("\n3 restored.\n"), std::string::npos) << undo.out;
+  EXPECT_EQ(EntriesIn(folder), before);
+}
+
+// Case twins on NTFS (made from Linux through ntfs-3g, cmake/ntfs-image):
+// Windows takes a-dsp.txt and A-DSP.txt to be one name, so only the first
+// visited is renamed; the other's rename fails, is said to have kept its
+// name, and the record holds the one rename made. The undo cannot put that
+// name back, which the twin bears to Windows, and says so: it replaces
+// nothing.
+TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
+  const fs::path twins = ScratchBase() / "case-twins";
+  if (!fs::exists(ScratchBase() / "nametidy-ntfs"))
+    GTEST_SKIP() << "needs the NTFS image that CTest mounts as root";
+  ASSERT_EQ(EntriesIn(twins).size(), 2u) << "made afresh for each run";
+  const ToolRun tidy = Here({"--yes", Utf8(twins)});
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  const auto after = EntriesIn(twins);
+  EXPECT_EQ(after.size(), 2u);
+  std::string renamed;  // the old name of the one renamed
+  for (const auto& [name, contents] : after)
+    if (name != contents) renamed += contents;
+  EXPECT_TRUE(renamed == "a-dsp.txt" || renamed == "A-DSP.txt") << renamed;
+  EXPECT_NE(tidy.out.find("\n1 renamed, 1 kept.\n"), std::string::npos) << tidy.out;
+  const ToolRun history = Here({"--history", Utf8(twins)});
+  EXPECT_NE(history.out.find("  1 renamed, 1 kept\n"), std::string::npos) << history.out;
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(twins)});
+  EXPECT_NE(undo.out.find("not restored: " + renamed + " (" + renamed + " is taken)\n"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(EntriesIn(twins), after);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ struct RunOptions {
   std::filesystem::path program = {};
   Streams streams = Streams::kCaptured;
   std::vector<std::string> arguments = {};
-  std::string input = {};   // standard input (Windows only; else none)
+  std::string input = {};  // standard input (Windows only; else none)
+  // Windows only: called once the program has written `question`, before
+  // `input` reaches it (through a pipe), so that a test can change what the
+  // program is asking about while it waits for the answer.
+  std::string question = {};
+  std::function<void()> while_asked = {};
   bool remove_dir = false;  // remove the directory once the process is in it
   bool as_nobody = false;   // run as the user nobody
   // A program and its arguments that run the tool, as in `strace -o F`; the

@@ -64,8 +64,12 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   const std::filesystem::path out = dir.string() + ".out";
   const std::filesystem::path err = dir.string() + ".err";
   const std::filesystem::path in = dir.string() + ".in";
-  HANDLE input = INVALID_HANDLE_VALUE;
-  if (!options.input.empty()) {
+  HANDLE input = INVALID_HANDLE_VALUE, answer = INVALID_HANDLE_VALUE;
+  if (options.while_asked) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    if (!CreatePipe(&input, &answer, &inheritable, 0)) return {};
+    SetHandleInformation(answer, HANDLE_FLAG_INHERIT, 0);  // the child's end only
+  } else if (!options.input.empty()) {
     std::ofstream(in, std::ios::binary) << options.input;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     input = CreateFileA(in.string().c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
@@ -92,6 +96,18 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   std::string failure;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      dir.string().c_str(), &startup, &process)) {
+    if (answer != INVALID_HANDLE_VALUE) {
+      // Until the question is asked (or the program ends without it).
+      for (int tries = 0; tries < 600; ++tries) {
+        if (FileContents(out).find(options.question) != std::string::npos) break;
+        if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+      }
+      options.while_asked();
+      DWORD wrote = 0;
+      WriteFile(answer, options.input.data(), static_cast<DWORD>(options.input.size()), &wrote,
+                nullptr);
+      CloseHandle(answer);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     if (GetExitCodeProcess(process.hProcess, &status))

@@ -24,8 +24,10 @@ std::int32_t EnterFolder(const std::string& folder);
 // The path of the working directory, as it is shown and recorded.
 std::string WorkingDirectoryPath();
 
-// The user's state folder for nametidy (see StateFolder), or empty.
+// The user's state folder for nametidy (see StateFolder), or empty; and
+// why it is empty, in words.
 std::string UserStateFolder();
+extern const char* const kNoStateFolder;
 
 // The bytes a unit of a name has in this platform's records: 1 on POSIX,
 // where names are bytes; 2 on Windows, where they are UTF-16LE, the form in

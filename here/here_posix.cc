@@ -32,6 +32,8 @@ std::string UserStateFolder() {
   return StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
+const char* const kNoStateFolder = "neither XDG_STATE_HOME nor HOME is an absolute path";
+
 const std::uint16_t kRecordUnit = 1;
 
 std::string_view RecordedName(std::string_view listed, RecordNameRoom) noexcept { return listed; }

@@ -74,6 +74,8 @@ std::string WorkingDirectoryPath() {
 
 std::string UserStateFolder() { return StateFolder(nullptr, nullptr); }
 
+const char* const kNoStateFolder = "LOCALAPPDATA is not set to a full path";
+
 const std::uint16_t kRecordUnit = 2;
 
 std::string_view RecordedName(std::string_view listed, RecordNameRoom room) noexcept {

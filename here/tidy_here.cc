@@ -164,7 +164,7 @@ Folder OpenFolder(const std::string* folder) {
 void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true) {
   const std::string state = UserStateFolder();
   if (state.empty())
-    Fail("no state folder for the record: neither XDG_STATE_HOME nor HOME is an absolute path");
+    Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
   const std::string problem =
       records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
   if (problem == "busy")

@@ -63,10 +63,11 @@ std::string StateFolder(const char*, const char*) {
   std::wstring base(length, L'\0');
   base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), length));
   // Only a full path: a relative one would be found from the folder tidied.
-  const bool absolute =
-      (base.size() >= 3 && base[1] == L':' && base[2] == L'\\') || base.starts_with(L"\\\\");
+  const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+  const bool absolute = (base.size() >= 3 && base[1] == L':' && separator(base[2])) ||
+                        (base.size() >= 2 && separator(base[0]) && separator(base[1]));
   if (!absolute) return {};
-  while (base.size() > 3 && base.back() == L'\\') base.pop_back();
+  while (base.size() > 3 && separator(base.back())) base.pop_back();
   const Converted<std::string> utf8 = Utf8FromWide(base);
   if (!utf8 || utf8.used_default) return {};
   return utf8.text + (utf8.text.ends_with('\\') ? "" : "\\") + "nametidy";
