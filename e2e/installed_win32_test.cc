@@ -129,7 +129,10 @@ TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
        {std::pair{kFolderVerbs, L"%1"}, std::pair{kBackgroundVerbs, L"%V"}}) {
     EXPECT_EQ(Value(verbs + L"nametidy.preview", L""), L"Preview name tidying");
     EXPECT_EQ(Value(verbs + L"nametidy.tidy", L""), L"Tidy names\u2026");
-    for (const wchar_t* verb : {L"nametidy.preview", L"nametidy.tidy"}) {
+    EXPECT_EQ(Value(verbs + L"nametidy.undo", L""), L"Undo name tidying");
+    EXPECT_TRUE(Value(verbs + L"nametidy.undo\\command", L"")
+                    .ends_with(L"\" --undo \"" + std::wstring(placeholder) + L"\""));
+    for (const wchar_t* verb : {L"nametidy.preview", L"nametidy.tidy", L"nametidy.undo"}) {
       EXPECT_EQ(Value(verbs + verb, L"MultiSelectModel"), L"Single");
       const std::wstring command = Value(verbs + verb + L"\\command", L"");
       EXPECT_TRUE(command.starts_with(L"\"" + dir + L"\\nametidy-here.exe\" "));
@@ -155,12 +158,18 @@ TEST_F(InstalledTest, VerbsPreviewAskAndTidyAFolderWhateverItsName) {
     EXPECT_TRUE(fs::exists(folder / "a_b.mp3"));
   }
   const std::string tidied = RunVerb(kBackgroundVerbs, L"nametidy.tidy", L"%V", path, "y\r\n");
-  EXPECT_NE(tidied.find("renamed: a_b.mp3 -> a b.mp3"), std::string::npos) << tidied;
+  EXPECT_NE(tidied.find("\n1 renamed, 0 kept.\n"), std::string::npos) << tidied;
+  EXPECT_NE(tidied.find("Recorded in "), std::string::npos) << tidied;
   EXPECT_TRUE(fs::exists(folder / "a b.mp3"));
-  const std::string log =
-      FileContents(fs::path(Variable(L"LOCALAPPDATA")) / "nametidy" / "renames.log");
-  EXPECT_NE(log.find("\ta_b.mp3\ta b.mp3\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("%x% ^!(1)\ta_b.mp3"), std::string::npos) << log;  // the name whole
+  // The third verb puts the name back, after it has asked.
+  const std::string undone = RunVerb(kFolderVerbs, L"nametidy.undo", L"%1", path, "y\n");
+  EXPECT_NE(undone.find("'a b.mp3' -> a_b.mp3\n"), std::string::npos) << undone;
+  EXPECT_NE(undone.find("Restore 1 name? [y/N]"), std::string::npos) << undone;
+  EXPECT_NE(undone.find("1 restored."), std::string::npos) << undone;
+  EXPECT_TRUE(fs::exists(folder / "a_b.mp3"));
+  EXPECT_FALSE(fs::exists(folder / "a b.mp3"));
+  const std::string again = RunVerb(kBackgroundVerbs, L"nametidy.undo", L"%V", path, "y\n");
+  EXPECT_NE(again.find("Nothing to undo in "), std::string::npos) << again;
 }
 
 TEST_F(InstalledTest, VerbsTakeADriveRootAsExplorerGivesIt) {
@@ -172,8 +181,8 @@ TEST_F(InstalledTest, VerbsTakeADriveRootAsExplorerGivesIt) {
   // Explorer gives %V of a root as E:\, which makes "E:\" on the line.
   const std::string tidied =
       RunVerb(kBackgroundVerbs, L"nametidy.tidy", L"%V", drive + L"\\", "y\n");
-  EXPECT_NE(tidied.find("renamed: root_file-dsp.txt -> root file.txt"), std::string::npos)
-      << tidied;
+  EXPECT_NE(tidied.find("root_file-dsp.txt -> 'root file.txt'\n"), std::string::npos) << tidied;
+  EXPECT_NE(tidied.find("Recorded in "), std::string::npos) << tidied;
   EXPECT_TRUE(fs::exists(root / "root file.txt"));
   fs::remove(root / "root file.txt");
 }

@@ -213,7 +213,9 @@ case_main() {
       'HKCU\Software\Classes\Directory\shell\nametidy.preview' \
       'HKCU\Software\Classes\Directory\shell\nametidy.tidy' \
       'HKCU\Software\Classes\Directory\Background\shell\nametidy.preview' \
-      'HKCU\Software\Classes\Directory\Background\shell\nametidy.tidy'; do
+      'HKCU\Software\Classes\Directory\Background\shell\nametidy.tidy' \
+      'HKCU\Software\Classes\Directory\shell\nametidy.undo' \
+      'HKCU\Software\Classes\Directory\Background\shell\nametidy.undo'; do
     "$wine" reg query "$key" >/dev/null 2>&1 && fail "main: $key is still there"
   done
 }
