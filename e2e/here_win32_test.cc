@@ -291,4 +291,29 @@ TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
   EXPECT_EQ(EntriesIn(twins), after);
 }
 
+// A folder whose path is longer than MAX_PATH: the pass and the undo work
+// there (as under Wine), or nametidy-here says plainly why it cannot (as
+// Windows, for a program without longPathAware in its manifest), and
+// renames nothing.
+TEST_F(TidyHereTest, TidiesAFolderLongerThanMaxPathOrSaysWhyNot) {
+  fs::path folder = dir_;
+  while (folder.wstring().size() <= MAX_PATH) folder /= "a-folder-with-a-rather-long-name";
+  fs::create_directories(folder);
+  std::ofstream(folder / "a_b.mp3") << "a_b.mp3";
+  const ToolRun tidy = Here({"--yes", Utf8(folder)});
+  if (tidy.exit_status == 2) {
+    EXPECT_NE(tidy.err.find("longer than the 258 characters that Windows lets nametidy work in"),
+              std::string::npos)
+        << tidy.err;
+    EXPECT_TRUE(fs::exists(folder / "a_b.mp3"));
+    return;
+  }
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  EXPECT_NE(tidy.out.find("\n1 renamed, 0 kept.\n"), std::string::npos) << tidy.out;
+  EXPECT_TRUE(fs::exists(folder / "a b.mp3"));
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(folder)});
+  EXPECT_NE(undo.out.find("\n1 restored.\n"), std::string::npos) << undo.out;
+  EXPECT_TRUE(fs::exists(folder / "a_b.mp3"));
+}
+
 }  // namespace

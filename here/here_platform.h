@@ -21,6 +21,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // directory: 0, or the error number.
 std::int32_t EnterFolder(const std::string& folder);
 
+// Why EnterFolder failed with `error`, in words.
+std::string WhyNotEntered(std::int32_t error);
+
 // The path of the working directory, as it is shown and recorded.
 std::string WorkingDirectoryPath();
 

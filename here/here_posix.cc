@@ -19,6 +19,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 std::int32_t EnterFolder(const std::string& folder) { return EnterDirectory(folder.c_str()); }
 
+std::string WhyNotEntered(std::int32_t error) { return DescribeError(error); }
+
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {

@@ -64,6 +64,18 @@ std::int32_t EnterFolder(const std::string& folder) {
   return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
 }
 
+std::string WhyNotEntered(std::int32_t error) {
+  std::string why = SystemErrorText(static_cast<std::uint32_t>(error));
+  // A program without longPathAware in its manifest (these programs, whose
+  // pass works with the byte-string calls) cannot work in a folder whose
+  // path has MAX_PATH characters or more, whatever the system's setting.
+  if (error == ERROR_FILENAME_EXCED_RANGE)
+    why +=
+        " (its path is longer than the 258 characters that Windows lets nametidy work in;"
+        " reach the folder by a shorter path, such as a drive letter made with subst)";
+  return why;
+}
+
 std::string WorkingDirectoryPath() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::wstring path(length, L'\0');

@@ -151,7 +151,7 @@ Folder OpenFolder(const std::string* folder) {
   entered.shown = folder ? ShellQuote(*folder) : std::string("the working directory");
   if (folder != nullptr)
     if (const std::int32_t error = EnterFolder(*folder))
-      Fail("cannot open " + entered.shown + ": " + DescribeError(error) + "; nothing renamed");
+      Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; nothing renamed");
   entered.path = WorkingDirectoryPath();
   entered.identity = IdentifyEntry(MakeName("."));
   if (!entered.identity.known)
