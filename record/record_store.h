@@ -18,6 +18,12 @@
 // say), else $HOME/.local/state/nametidy; empty if neither is known.
 std::string StateFolder(const char* xdg_state_home, const char* home);
 
+// What separates the parts of a path: '/' on POSIX, '\\' on Windows.
+extern const char kPathSeparator;
+
+// Whether `name` is the name of a pass's record: six digits and ".pass".
+bool IsPassName(std::string_view name);
+
 // The name of the subfolder that keeps the records of the folder with
 // `identity` at `path`: by its identity where identities are stable, so
 // that it is found after a move; else by its path.

@@ -31,6 +31,8 @@ std::string Why(const std::string& what, int error) { return what + ": " + std::
 
 }  // namespace
 
+const char kPathSeparator = '/';
+
 std::string StateFolder(const char* xdg_state_home, const char* home) {
   if (xdg_state_home != nullptr && xdg_state_home[0] == '/')
     return std::string(xdg_state_home) + "/nametidy";
@@ -112,21 +114,11 @@ std::vector<std::string> FolderRecords::Passes() const {
   if (dir == nullptr) return passes;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == 11 && name.ends_with(".pass") && name.find_first_not_of("0123456789") == 6)
-      passes.push_back(folder_ + "/" + std::string(name));
+    if (IsPassName(name)) passes.push_back(folder_ + "/" + std::string(name));
   }
   closedir(dir);
   std::sort(passes.begin(), passes.end());
   return passes;
-}
-
-std::string FolderRecords::NextPass() const {
-  const std::vector<std::string> passes = Passes();
-  unsigned long last = 0;
-  if (!passes.empty()) last = std::strtoul(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
-  char name[32];
-  std::snprintf(name, sizeof name, "/%06lu.pass", last + 1);
-  return folder_ + name;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -57,6 +57,8 @@ DWORD MakeFolders(const std::string& path) {
 
 }  // namespace
 
+const char kPathSeparator = '\\';
+
 std::string StateFolder(const char*, const char*) {
   const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
   if (length == 0) return {};
@@ -175,22 +177,13 @@ std::vector<std::string> FolderRecords::Passes() const {
   const HANDLE search = FindFirstFileW(Wide(folder_ + "\\*.pass").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return passes;
   do {
-    const std::wstring_view name = found.cFileName;
-    if (name.size() == 11 && name.ends_with(L".pass") && name.find_first_not_of(L"0123456789") == 6)
-      passes.push_back(folder_ + "\\" + std::string(name.begin(), name.end()));
+    const std::wstring_view wide = found.cFileName;
+    const std::string name(wide.begin(), wide.end());  // ASCII where it is a pass's
+    if (IsPassName(name)) passes.push_back(folder_ + "\\" + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(passes.begin(), passes.end());
   return passes;
-}
-
-std::string FolderRecords::NextPass() const {
-  const std::vector<std::string> passes = Passes();
-  unsigned long last = 0;
-  if (!passes.empty()) last = std::strtoul(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
-  char name[32];
-  std::snprintf(name, sizeof name, "\\%06lu.pass", last + 1);
-  return folder_ + name;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

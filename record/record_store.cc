@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <cstdio>
-
 #include "record_store.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path) {
   char key[80];
@@ -18,4 +19,17 @@ std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_vi
     std::snprintf(key, sizeof key, "path-%016llx", static_cast<unsigned long long>(hash));
   }
   return key;
+}
+
+bool IsPassName(std::string_view name) {
+  return name.size() == 11 && name.ends_with(".pass") && name.find_first_not_of("0123456789") == 6;
+}
+
+std::string FolderRecords::NextPass() const {
+  const std::vector<std::string> passes = Passes();
+  unsigned long last = 0;
+  if (!passes.empty()) last = std::strtoul(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
+  char name[32];
+  std::snprintf(name, sizeof name, "%c%06lu.pass", kPathSeparator, last + 1);
+  return folder_ + name;
 }
