@@ -243,6 +243,13 @@ TEST_F(CodePageTest, NametidyHereRecordsOnlyWhatItRenamedOnALegacyCodePage) {
   const ToolRun undo = RunTool(cwd_, {.program = here, .arguments = {"--undo"}, .input = "n\n"});
   SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
   EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  // Its preview is nametidy-preview's there (sub is clean): neither is promised.
+  for (const std::string& name : {fullwidth, omega})
+    EXPECT_NE(tidy.out.find("kept: " + name + " (no exact form in code page 1252)\n"),
+              std::string::npos)
+        << tidy.out;
+  EXPECT_NE(tidy.out.find("1 would be renamed, 2 kept, 1 already clean\n"), std::string::npos)
+      << tidy.out;
   EXPECT_NE(tidy.out.find("\n1 renamed, 2 kept.\n"), std::string::npos) << tidy.out;
   EXPECT_TRUE(fs::exists(EntryPath(cwd_, fullwidth)));
   EXPECT_TRUE(fs::exists(EntryPath(cwd_, omega)));

@@ -10,6 +10,7 @@
 
 #include "entry_identity.h"
 #include "name_string.h"
+#include "preview.h"
 #include "record.h"
 
 // The program's arguments, each in UTF-8 on Windows (read whole with
@@ -23,6 +24,13 @@ std::int32_t EnterFolder(const std::string& folder);
 
 // Why EnterFolder failed with `error`, in words.
 std::string WhyNotEntered(std::int32_t error);
+
+// Adds each entry of the working directory to `names`, as the pass's
+// search yields it (on Windows, a name with no exact form in the code page
+// marked so, as nametidy-preview lists it), and to `serials` the file
+// serial listed with it (0 where the platform lists none): 0, or the error
+// that ended the listing.
+std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials);
 
 // The path of the working directory, as it is shown and recorded.
 std::string WorkingDirectoryPath();

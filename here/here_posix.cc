@@ -21,6 +21,17 @@ std::int32_t EnterFolder(const std::string& folder) { return EnterDirectory(fold
 
 std::string WhyNotEntered(std::int32_t error) { return DescribeError(error); }
 
+std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) {
+  DirectorySearch search;
+  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search)) {
+    names.Add(ViewName(search.name));
+    serials.push_back(SearchSerial(search));
+  }
+  const std::int32_t status = SearchStatus;
+  CloseSearch(search);
+  return status == kNoMoreEntries ? 0 : status;
+}
+
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {

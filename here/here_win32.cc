@@ -12,6 +12,7 @@
 
 #include "here.h"
 #include "here_platform.h"
+#include "preview_platform.h"
 #include "record_store.h"
 #include "rename_back_win32.h"
 #include "windows_text.h"
@@ -74,6 +75,13 @@ std::string WhyNotEntered(std::int32_t error) {
         " (its path is longer than the 258 characters that Windows lets nametidy work in;"
         " reach the folder by a shorter path, such as a drive letter made with subst)";
   return why;
+}
+
+std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) {
+  // FindNextFileA lists no file ID.
+  const std::int32_t error = ListDirectory(names);
+  serials.assign(names.size(), 0);
+  return error;
 }
 
 std::string WorkingDirectoryPath() {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // For nametidy-here-relisting, a test program: the search of its pass (the
-// third of a tidy, after the preview's listing and the one taken once the
-// answer is in) lists the folder once more at its end; the listings do not.
+// first of a tidy, whose listings are made with the wide calls) lists the
+// folder once more at its end.
 #include "search_seam.h"
 
 bool SearchListsAgain() noexcept {
   static int ends = 0;
-  return ++ends == 3;
+  return ++ends == 1;
 }

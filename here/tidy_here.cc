@@ -181,14 +181,8 @@ struct Listing {
 
 Listing ListFolder(const Folder& folder) {
   Listing listing;
-  DirectorySearch search;
-  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search)) {
-    listing.names.Add(ViewName(search.name));
-    listing.serials.push_back(SearchSerial(search));
-  }
-  const std::int32_t status = SearchStatus;
-  CloseSearch(search);
-  if (status != kNoMoreEntries) Fail("cannot read " + folder.shown + ": " + DescribeError(status));
+  if (const std::int32_t error = ListEntries(listing.names, listing.serials))
+    Fail("cannot read " + folder.shown + ": " + DescribeError(error));
   return listing;
 }
 
