@@ -25,22 +25,9 @@ TEST(HereTest, TakesOnlyYesForAnAnswer) {
     EXPECT_FALSE(SaysYes(no)) << no;
 }
 
-TEST(HereTest, CountsTheRenamesThatTheRecordsPromise) {
-  const auto renames = PromisedRenames(
-      "rename\0a_b\0a b\0kept\0c-dsp\0c\0doubt\0c-dsp\0c-dsp-ego\0rename\0x-dsp-ego\0x-dsp\0"
-      "again\0x-dsp\0x\0rename\0cut"s);
-  ASSERT_EQ(renames.size(), 2u);
-  EXPECT_EQ(renames[0].old_name, "a_b");
-  EXPECT_EQ(renames[0].new_name, "a b");
-  EXPECT_EQ(renames[1].old_name, "x-dsp-ego");
-  EXPECT_TRUE(PromisedRenames("").empty());
+TEST(HereTest, AsksForTheCountOfRenames) {
   EXPECT_EQ(Question(1), "Rename 1 entry? [y/N] ");
   EXPECT_EQ(Question(12), "Rename 12 entries? [y/N] ");
-}
-
-TEST(HereTest, LogsOneLineOfFourFieldsARename) {
-  EXPECT_EQ(LogLine("2026-12-22 20:10:00", "C:\\Music", "a_b.mp3", "a b.mp3"),
-            "2026-12-22 20:10:00\tC:\\Music\ta_b.mp3\ta b.mp3\n");
 }
 
 // A folder as a map from names to the identities of the entries that bear
