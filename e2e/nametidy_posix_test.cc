@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,6 +85,14 @@ TEST_F(ToolTest, EndsWithZeroWhenTheStandardStreamsAreClosedOrFull) {
   EXPECT_EQ(RunTool(dir_, {.streams = Streams::kFull}).exit_status, 0);
   EXPECT_EQ(Entries(),
             (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"a-dsp.mp3", "a-dsp.mp3"}, {"b.mp3", "b-dsp.mp3"}}));
+}
+
+TEST_F(ToolTest, MakesThePassWithEveryStandardStreamClosed) {
+  // The search's descriptor is then 0: as good as any other.
+  MakeFile("a-dsp.mp3");
+  MakeFile("b_bpm.mp3");
+  EXPECT_EQ(RunTool(dir_, {.streams = Streams::kAllClosed}).exit_status, 0);
+  EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "a-dsp.mp3"}, {"b.mp3", "b_bpm.mp3"}}));
 }
 
 TEST_F(ToolTest, SaysWhereItsAnswerCannotBeWritten) {
@@ -174,4 +183,34 @@ TEST_F(ToolTest, NoOtherProcessCanSlipAnEntryUnderTheLastFallbackRename) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / old_name)));
     }
   }
+}
+
+// A file system with hard links but without RENAME_NOREPLACE (NFS, CIFS),
+// acted out with strace's fault injection, and each step after the link
+// held for a second. Another process that renames its own file onto the old
+// name in that time must keep it: the pass's rename has taken at the link.
+TEST_F(ToolTest, AnotherProcessesFileRenamedOntoTheOldNameIsNotDeleted) {
+  MakeFile("a-dsp.mp3", "ours");
+  MakeFile("theirs.tmp", "theirs");
+  std::error_code no_links;
+  fs::create_hard_link(dir_ / "theirs.tmp", dir_ / "probe", no_links);
+  if (no_links) GTEST_SKIP() << "no hard links here: " << no_links.message();
+  fs::remove(dir_ / "probe");
+  ToolRun run;
+  std::thread pass([&] {
+    run = RunTool(dir_, {.wrapper = {"env", kNoLeakCheckUnderPtrace, "strace", "-f", "-qq", "-o",
+                                     "/dev/null", "-e", "inject=renameat2:error=EINVAL", "-e",
+                                     "inject=renameat,unlinkat:delay_enter=1000000"}});
+  });
+  // In the window the entry has both names.
+  for (int waited = 0; waited < 200 && !fs::exists(dir_ / "a.mp3"); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool renamed =
+      std::rename((dir_ / "theirs.tmp").c_str(), (dir_ / "a-dsp.mp3").c_str()) == 0;
+  pass.join();
+  if (run.exit_status == 127) GTEST_SKIP() << "strace cannot run here";
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Entries(), (EntryMap{{"a.mp3", "ours"}, {"a-dsp.mp3", "theirs"}}));
 }

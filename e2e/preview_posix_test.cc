@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ TEST_F(PreviewTest, ExitsTwoWhereTheDirectoryHasGoneOrTheListingCannotBeWritten)
             "nametidy-preview: cannot read the working directory: No such file or directory\n");
   MakeFile("x-dsp.mp3");
   EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kFull}).exit_status, 2);
+  // With every standard stream closed, the directory's descriptor is 0 and
+  // the listing has nowhere to go: a failure, not a crash, and no rename.
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .streams = Streams::kAllClosed}).exit_status, 2);
+  EXPECT_EQ(Entries(), (std::map<std::string, std::string>{{"x-dsp.mp3", "x-dsp.mp3"}}));
 }
 
 TEST_F(PreviewTest, SaysSoWhereEveryRenameWouldFail) {

@@ -12,6 +12,7 @@
 enum class Streams {
   kCaptured,    // to files, read back into ToolRun
   kClosed,      // both closed before the program starts (POSIX only)
+  kAllClosed,   // those and standard input closed: `<&- >&- 2>&-` (POSIX only)
   kFull,        // both on /dev/full (POSIX only)
   kOutputFull,  // standard output on /dev/full, error captured (POSIX only)
 };

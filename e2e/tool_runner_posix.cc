@@ -59,6 +59,7 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
         Redirect(STDOUT_FILENO, out.c_str());
         Redirect(STDERR_FILENO, err.c_str());
         break;
+      case Streams::kAllClosed: close(STDIN_FILENO); [[fallthrough]];
       case Streams::kClosed:
         close(STDOUT_FILENO);
         close(STDERR_FILENO);

@@ -73,6 +73,10 @@ TEST(ListingTest, FormatsEachLine) {
       {Refused({NameFault::kReservedCharacter, false, u':'}, "a:b-dsp", "a:b"), plain,
        "kept: a:b-dsp (Windows cannot address a name that holds :)\n"},
       {Clean("clean.mp3"), plain, ""},
+      // In colour the bytes that change are marked, a leading underscore too.
+      {Renamed("_a_b-dsp.mp3", " a b.mp3"),
+       {.colour = true},
+       "\x1b[1;31m_\x1b[0ma\x1b[1;31m_\x1b[0mb\x1b[1;31m-dsp\x1b[0m.mp3 -> ' a b.mp3'\n"},
       {Renamed("x-dsp.mp3", "x.mp3", "y"),
        {.null = true},
        "rename\0x-dsp.mp3\0x.mp3\0again\0x.mp3\0y\0"s},
@@ -97,6 +101,44 @@ TEST(ListingTest, SumsUp) {
   EXPECT_EQ(FormatSummary({}), "0 would be renamed, 0 kept, 0 already clean\n");
 }
 
+TEST(ListingTest, SumsUpEachCountInWords) {
+  // Every count at 0, 1 and 2, alone and together: the separators, and the
+  // singular and plural of each phrase.
+  const struct {
+    ListingCounts counts;
+    std::string shown;
+  } kCases[] = {
+      {{.renamed = 1, .kept = 2, .clean = 0}, "1 would be renamed, 2 kept, 0 already clean"},
+      {{.renamed = 2, .kept = 0, .clean = 1}, "2 would be renamed, 0 kept, 1 already clean"},
+      {{.renamed = 0, .kept = 1, .clean = 2}, "0 would be renamed, 1 kept, 2 already clean"},
+      {{.renamed = 1, .further = 1},
+       "1 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again"},
+      {{.renamed = 2, .further = 2},
+       "2 would be renamed, 0 kept, 0 already clean; 2 may clean further if listed again"},
+      {{.renamed = 1, .become_hidden = 1},
+       "1 would be renamed, 0 kept, 0 already clean; 1 becomes hidden"},
+      {{.renamed = 2, .become_hidden = 2},
+       "2 would be renamed, 0 kept, 0 already clean; 2 become hidden"},
+      {{.renamed = 1, .hidden_renamed = 1},
+       "1 would be renamed, 0 kept, 0 already clean; 1 hidden entry renamed"},
+      {{.renamed = 2, .hidden_renamed = 2},
+       "2 would be renamed, 0 kept, 0 already clean; 2 hidden entries renamed"},
+      {{.renamed = 2, .become_hidden = 1, .hidden_renamed = 1},
+       "2 would be renamed, 0 kept, 0 already clean; 1 becomes hidden, 1 hidden entry renamed"},
+      {{.renamed = 4, .become_hidden = 2, .hidden_renamed = 2},
+       "4 would be renamed, 0 kept, 0 already clean; 2 become hidden, 2 hidden entries renamed"},
+      {{.renamed = 3, .become_hidden = 1, .hidden_renamed = 2},
+       "3 would be renamed, 0 kept, 0 already clean; 1 becomes hidden, 2 hidden entries renamed"},
+      {{.renamed = 3, .kept = 1, .clean = 1, .further = 1, .become_hidden = 2, .hidden_renamed = 1},
+       "3 would be renamed, 1 kept, 1 already clean; 1 may clean further if listed again; "
+       "2 become hidden, 1 hidden entry renamed"},
+      {{.renamed = 2, .further = 2, .hidden_renamed = 1},
+       "2 would be renamed, 0 kept, 0 already clean; 2 may clean further if listed again; "
+       "1 hidden entry renamed"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(FormatSummary(c.counts), c.shown + "\n");
+}
+
 TEST(ListingTest, HeadsEachDirectory) {
   EXPECT_EQ(FormatHeading("music", true, false), "music:\n");
   EXPECT_EQ(FormatHeading("my music", false, false), "\n'my music':\n");
@@ -110,6 +152,9 @@ TEST(ListingTest, MarksWhatTheCleaningChanges) {
   EXPECT_EQ(ChangedBytes("x_bpm.mp3", "x.mp3"),
             (std::vector<bool>{false, true, true, true, true, false, false, false, false}));
   EXPECT_EQ(ChangedBytes("clean", "clean"), std::vector<bool>(5, false));
+  // An underscore at either end is marked too.
+  EXPECT_EQ(ChangedBytes("_a_", " a "), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(ChangedBytes("_", " "), std::vector<bool>{true});
 }
 
 TEST(ListingTest, ColoursOnlyWhereAskedOrOnAColourTerminal) {

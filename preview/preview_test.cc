@@ -91,6 +91,101 @@ TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
             (std::vector{Outcome::kRenamed, Outcome::kRenamed}));
 }
 
+TEST(PreviewPassTest, KeepsNamesTooLongForThePassWithTheirReason) {
+  // Up to 255 bytes the pass holds a name whole; up to 259 its search still
+  // yields it; beyond, the search may end there.
+  const struct {
+    std::size_t length;
+    Outcome outcome;
+    const char* reason;  // of a kept one
+  } kCases[] = {
+      {255, Outcome::kRenamed, ""},
+      {256, Outcome::kKept, "longer than the 255 bytes that nametidy holds of a name"},
+      {259, Outcome::kKept, "longer than the 255 bytes that nametidy holds of a name"},
+      {260, Outcome::kKept,
+       "too long for nametidy's search, which may end its pass here: the entries listed after it "
+       "may keep their names"},
+      {300, Outcome::kKept,
+       "too long for nametidy's search, which may end its pass here: the entries listed after it "
+       "may keep their names"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    const std::string name = std::string(c.length - 8, 'x') + "-dsp.mp3";
+    NameTable names;
+    names.Add(name);
+    int visits = 0;
+    PreviewPass(names, {}, [&](const PreviewLine& line) {
+      ++visits;
+      EXPECT_EQ(line.outcome, c.outcome);
+      EXPECT_EQ(line.old_name, name);  // whole, as the listing shows it
+      if (c.outcome == Outcome::kKept) {
+        EXPECT_EQ(KeptReason(line), c.reason);
+      }
+    });
+    EXPECT_EQ(visits, 1);
+  }
+}
+
+TEST(KeptReasonTest, SaysEachReasonInWords) {
+  using Kept = PreviewLine::Kept;
+  const auto kept = [](Kept why, RenameFault fault = {}, std::string_view holder = {},
+                       std::string_view holder_old = {}) {
+    PreviewLine line{};
+    line.outcome = Outcome::kKept;
+    line.kept = why;
+    line.refused = fault;
+    line.old_name = "old name-dsp.";
+    line.new_name = "new.";
+    line.holder_name = holder;
+    line.holder_old_name = holder_old;
+    return line;
+  };
+  const auto refused = [&](NameFault fault, bool in_new_name, char16_t character = 0) {
+    return kept(Kept::kRefused, {fault, in_new_name, character});
+  };
+  const struct {
+    PreviewLine line;
+    const char* reason;
+  } kCases[] = {
+      {kept(Kept::kTaken), "new. exists"},
+      {kept(Kept::kTaken, {}, "NEW."), "NEW. exists"},
+      {kept(Kept::kTaken, {}, "new.", "a b-ego."), "'a b-ego.' takes new. first"},
+      {kept(Kept::kTooLong), "longer than the 255 bytes that nametidy holds of a name"},
+      {kept(Kept::kUnsearchable),
+       "too long for nametidy's search, which may end its pass here: the entries listed after it "
+       "may keep their names"},
+      {refused(NameFault::kReservedCharacter, false, u'*'),
+       "Windows cannot address a name that holds '*'"},
+      {refused(NameFault::kReservedCharacter, true, u':'),
+       "Windows cannot address the new name that holds :"},
+      {refused(NameFault::kControlCharacter, false, u'\n'),
+       "Windows cannot address a name that holds a control character"},
+      {refused(NameFault::kControlCharacter, true, u'\t'),
+       "Windows cannot address the new name that holds a control character"},
+      {refused(NameFault::kEndsInSpace, false),
+       "Windows cannot address a name that ends in a space"},
+      {refused(NameFault::kEndsInSpace, true),
+       "Windows cannot address the new name that ends in a space"},
+      {refused(NameFault::kEndsInDot, false), "Windows cannot address a name that ends in a dot"},
+      {refused(NameFault::kEndsInDot, true),
+       "Windows cannot address the new name that ends in a dot"},
+      {refused(NameFault::kDeviceName, false), "'old name-dsp.' is a device name on Windows"},
+      {refused(NameFault::kDeviceName, true), "new. is a device name on Windows"},
+      {refused(NameFault::kEmpty, true),
+       "nothing is left of the new name once Windows drops its trailing spaces and dots"},
+      {refused(NameFault::kDotName, false), "Windows takes 'old name-dsp.' for a folder"},
+      {refused(NameFault::kDotName, true), "Windows takes new. for a folder"},
+      {refused(NameFault::kUnderscoreInCharacter, false),
+       "a character of the name ends in the byte of '_' in this code page, and the cleaning would "
+       "break it"},
+      {refused(NameFault::kUndecodable, false), "Windows cannot read a name in its code page"},
+      {refused(NameFault::kUndecodable, true), "Windows cannot read the new name in its code page"},
+      {refused(NameFault::kNone, false), "Windows refuses the rename"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(KeptReason(c.line), c.reason);
+}
+
 TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndLongNamesWhole) {
   NameTable names;
   std::vector<std::string> added;

@@ -211,4 +211,53 @@ TEST(WindowsNamesTest, JudgesByteNamesAsTheDecoderReadsThem) {
   EXPECT_EQ(FindRenameFault(std::string(256, 'a'), "a", latin1).fault, kUndecodable);
 }
 
+// Latin-1, but for the byte FF, which it cannot read.
+int Latin1ButFF(std::string_view bytes, std::span<char16_t> wide) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\xff') return -1;
+    wide[i] = static_cast<unsigned char>(bytes[i]);
+  }
+  return static_cast<int>(bytes.size());
+}
+
+TEST(WindowsNamesTest, NamesTheFaultOfTheOldNameFirstAndReadsUpTo255Bytes) {
+  const std::string a255(255, 'a'), a256(256, 'a'), a259(259, 'a'), a260(260, 'a');
+  const struct {
+    std::string old_name, new_name;
+    NameFault fault;
+    bool in_new_name;
+    char16_t character;
+  } kCases[] = {
+      // The pass holds 255 bytes of a name; a longer one (the search's
+      // array holds 259, and then a NUL) is nothing that can be read.
+      {a255, "a", kNone, false, 0},
+      {a256, "a", kUndecodable, false, 0},
+      {a259, "a", kUndecodable, false, 0},
+      {a260, "a", kUndecodable, false, 0},
+      {"a-dsp", a255, kNone, false, 0},
+      {"a-dsp", a256, kUndecodable, true, 0},
+      // Both names at fault: the old name's is named, with its character.
+      {"a:b*-dsp", "a*b:", kReservedCharacter, false, u':'},
+      {"a*b:-dsp", "a:b*", kReservedCharacter, false, u'*'},
+      {"con-dsp.x ", "con.x", kEndsInSpace, false, 0},
+      {"tab\tx:", "tab\tx", kControlCharacter, false, u'\t'},
+      {"x\xff:y", "x\xff", kUndecodable, false, 0},
+      {"a|b-dsp", "a|b", kReservedCharacter, false, u'|'},
+      {"new-dsp.\xff", "new.\xff", kUndecodable, false, 0},
+      // The old name sound, the new one at fault.
+      {"aux-dsp", "aux", kDeviceName, true, 0},
+      {"_", "", kEmpty, true, 0},
+      {"a-dsp", "b\x01", kControlCharacter, true, u'\x01'},
+      // A new name that cannot be read is that, not an empty one.
+      {"a-dsp", "\xff", kUndecodable, true, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.old_name) + " -> " + testing::PrintToString(c.new_name));
+    const RenameFault fault = FindRenameFault(c.old_name, c.new_name, Latin1ButFF);
+    EXPECT_EQ(static_cast<int>(fault.fault), static_cast<int>(c.fault));
+    EXPECT_EQ(fault.in_new_name, c.in_new_name);
+    EXPECT_EQ(static_cast<int>(fault.character), static_cast<int>(c.character));
+  }
+}
+
 }  // namespace
