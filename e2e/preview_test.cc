@@ -167,6 +167,10 @@ TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
   } kCases[] = {
       {{"-n"}, "nametidy-preview: unknown option -n (try --help)\n"},
       {{"--help", "extra"}, "nametidy-preview: unexpected argument extra (--help takes none)\n"},
+      {{"--help", "--version"},
+       "nametidy-preview: unexpected argument --version (--help takes none)\n"},
+      // "-" alone is an operand, a directory's name, not an option.
+      {{"-"}, "nametidy-preview: cannot open -: "},
       {{"--color=sometimes"},
        "nametidy-preview: invalid argument sometimes for --color (auto, always or never)\n"},
       {{"no such dir"}, "nametidy-preview: cannot open 'no such dir': "},
