@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(ShellSpecial, ShellQuoteTest,
                                          QuoteCase{"it's", "'it'\\''s'"}, QuoteCase{"'", "\\'"},
                                          QuoteCase{"$(rm -rf ~)*", "'$(rm -rf ~)*'"},
                                          QuoteCase{"back\\slash", "'back\\slash'"},
-                                         QuoteCase{"-n", "-n"}, QuoteCase{"~x", "'~x'"}));
+                                         QuoteCase{"-n", "-n"}, QuoteCase{"~x", "'~x'"},
+                                         // just beyond a to z and A to Z
+                                         QuoteCase{"`", "'`'"}, QuoteCase{"{", "'{'"},
+                                         QuoteCase{"[", "'['"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Unshowable, ShellQuoteTest,
