@@ -36,7 +36,7 @@ TEST(FoldCaseTest, RaisesLettersAndKeepsEveryOtherByte) {
            {"\xDF\xBF", "\xDF\xBF"},                    // U+07FF, the last of two
            {"\xE0\xA0\x80", "\xE0\xA0\x80"},            // U+0800, the first of three
            {"\xEF\xBD\x81", "\xEF\xBC\xA1"},            // fullwidth a to A
-           {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},            // U+FFFD
+           {"\xEF\xBF\xBF", "\xEF\xBF\xBF"},            // U+FFFF, the last of three
            {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},    // U+10000, the first of four
            {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},    // Deseret small to capital
            {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},    // U+10FFFF, the last
@@ -75,17 +75,17 @@ bool FoldsCase(std::initializer_list<std::string_view> held,
 
 TEST(DirectoryFoldsCaseTest, TellsByTheFirstNameWithLetters) {
   // Found under the other case: the entry itself.
-  EXPECT_TRUE(FoldsCase({"SONG.MP3"}, {".", "..", "song.mp3"}));
-  EXPECT_TRUE(FoldsCase({"song.mp3"}, {".", "..", "SONG.MP3"}));
-  EXPECT_TRUE(FoldsCase({"sOnG.Mp3"}, {"SoNg.mP3"}));
+  EXPECT_TRUE(FoldsCase({"AZ.MP3"}, {".", "..", "az.mp3"}));
+  EXPECT_TRUE(FoldsCase({"az.mp3"}, {".", "..", "AZ.MP3"}));
+  EXPECT_TRUE(FoldsCase({"aZ.mP3"}, {"Az.Mp3"}));
   // Names without letters, those just beside a to z and A to Z among
   // them, tell nothing: the next one decides.
-  EXPECT_TRUE(FoldsCase({"SONG.MP3"}, {"`{@[", "123", "song.mp3"}));
+  EXPECT_TRUE(FoldsCase({"AZ.MP3"}, {"`{@[", "123", "az.mp3"}));
   // Not found: case counts.
-  EXPECT_FALSE(FoldsCase({"song.mp3"}, {".", "..", "song.mp3"}));
-  EXPECT_FALSE(FoldsCase({"song.mp3"}, {"`{@[", "song.mp3"}));
+  EXPECT_FALSE(FoldsCase({"az.mp3"}, {".", "..", "az.mp3"}));
+  EXPECT_FALSE(FoldsCase({"az.mp3"}, {"`{@[", "az.mp3"}));
   // Found, but as another entry that is listed.
-  EXPECT_FALSE(FoldsCase({"song.mp3", "SONG.MP3"}, {"song.mp3", "SONG.MP3"}));
+  EXPECT_FALSE(FoldsCase({"az.mp3", "AZ.MP3"}, {"az.mp3", "AZ.MP3"}));
   // No letters at all.
   EXPECT_FALSE(FoldsCase({"123"}, {".", "..", "123", "`{@["}));
 }
