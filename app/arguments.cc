@@ -58,8 +58,8 @@ int AnswerArguments(std::span<const char* const> arguments) noexcept {
   const char* const wrong = known ? arguments[1] : arguments[0];
   try {
     Print(stderr, "nametidy: unexpected argument " + ShellQuote(wrong) +
-                      "; nametidy takes none and renames the entries of the working directory "
-                      "(see nametidy --help)\n");
+                      "; nametidy takes none and renames the entries of the working directory; "
+                      "to see what it would do there, run nametidy-preview\n");
   } catch (...) {
     // Out of memory for the message: the refusal stands without it.
   }

@@ -28,6 +28,7 @@ struct Stream {
   int fd = -1;
   std::size_t next = 0;
   std::size_t end = 0;
+  std::size_t last = 0;  // the record yielded last
   alignas(8) std::array<char, 64 * 1024> records;
 };
 
@@ -52,6 +53,7 @@ void ReadEntry(DirectorySearch& search) {
   std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
   const char* const name = record + offsetof(struct dirent64, d_name);
   AssignName(search.name, {name, strnlen(name, length - offsetof(struct dirent64, d_name))});
+  stream.last = stream.next;
   stream.next += length;
   SearchStatus = 0;
 }
@@ -84,6 +86,15 @@ void OpenSearch(DirectorySearch& search) noexcept {
 }
 
 void FindNextEntry(DirectorySearch& search) noexcept { ReadEntry(search); }
+
+std::uint64_t SearchSerial(const DirectorySearch& search) noexcept {
+  if (search.handle == nullptr) return 0;
+  const Stream& stream = StreamOf(search);
+  std::uint64_t serial;
+  std::memcpy(&serial, stream.records.data() + stream.last + offsetof(struct dirent64, d_ino),
+              sizeof serial);
+  return serial;
+}
 
 void CloseSearch(DirectorySearch& search) noexcept {
   SearchStatus = 0;

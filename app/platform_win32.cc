@@ -43,6 +43,9 @@ void OpenSearch(DirectorySearch& search) noexcept {
   SearchStatus = 0;
 }
 
+// FindNextFileA lists no file ID.
+std::uint64_t SearchSerial(const DirectorySearch&) noexcept { return 0; }
+
 void FindNextEntry(DirectorySearch& search) noexcept {
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(Handle(search), &found)) {

@@ -9,6 +9,11 @@
 //   baseline list    a bare listing of the directory
 //   tidy.py, tidy.pl the same pass as a short Python and a Perl script, where
 //                    the build found the interpreters
+//   nametidy-here    --yes: the preview, the listing again, and the same pass
+//                    with every rename recorded (the record on DIR too)
+//
+// nametidy runs the pass's loop with no observer, compiled away; the ratio
+// /here is what the record and the preview add to it.
 //
 // All are whole programs started by the same launcher, so the times compare
 // like with like. It prints the best wall time of kRepeats for each,
@@ -16,9 +21,17 @@
 // resident memory, and checks that every pass left the same names.
 //
 // Then, for each N, nametidy-preview on the 70% directory: its time and
-// peak memory, since unlike the pass it holds every name.
+// peak memory, since unlike the pass it holds every name, with --quiet and
+// with its listing written (to /dev/null), beside `ls -U
+// --quoting-style=shell-escape`, which lists the same names quoted the same
+// way; and where PREVIEW_BEFORE names another build of nametidy-preview
+// (an older one, say), the same for it, in the same run. Last, the size of
+// nametidy-here's record: bytes per rename, in all and beside the names.
 //
-//   pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...
+// With PREVIEW_ONLY set, only the previews are measured.
+//
+//   [PREVIEW_BEFORE=PROGRAM] [PREVIEW_ONLY=1]
+//     pass_bench NAMETIDY PREVIEW HERE BASELINE MEASURE DIR N...
 //
 // DIR should be on tmpfs (/dev/shm), so that the disk does not set the pace.
 #include <fcntl.h>
@@ -32,6 +45,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "record.h"
+#include "record_store.h"
 
 namespace fs = std::filesystem;
 
@@ -72,11 +88,15 @@ struct Run {
 };
 
 // Runs `program` in `dir` through the `measure` launcher, which prints its
-// wall time (fork to exit) and peak resident set.
+// wall time (fork to exit) and peak resident set; with `quiet_output`, its
+// standard output goes to /dev/null, through a shell that execs it.
 Run RunIn(const std::string& measure, const fs::path& dir, const std::string& program,
-          const std::string& argument) {
-  std::string command = "'" + measure + "' '" + dir.string() + "' '" + program + "'";
-  if (!argument.empty()) command += " '" + argument + "'";
+          const std::vector<std::string>& arguments, bool quiet_output = false) {
+  std::string command = "'" + measure + "' '" + dir.string() + "' ";
+  if (quiet_output) command += "/bin/sh -c 'exec \"$0\" \"$@\" >/dev/null' ";
+  command += "'" + program + "'";
+  for (const std::string& argument : arguments)
+    if (!argument.empty()) command += " '" + argument + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[256];
@@ -85,8 +105,11 @@ Run RunIn(const std::string& measure, const fs::path& dir, const std::string& pr
     std::fprintf(stderr, "%s failed in %s\n", program.c_str(), dir.c_str());
     std::exit(1);
   }
+  // The launcher's line comes last, after what the program printed.
+  const std::size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
   Run run;
-  std::sscanf(out.c_str(), "%lf %ld", &run.seconds, &run.peak_kib);
+  std::sscanf(out.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf %ld", &run.seconds,
+              &run.peak_kib);
   return run;
 }
 
@@ -109,20 +132,24 @@ struct Contender {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 7) {
-    std::fprintf(stderr, "usage: pass_bench NAMETIDY PREVIEW BASELINE MEASURE DIR N...\n");
+  if (argc < 8) {
+    std::fprintf(stderr, "usage: pass_bench NAMETIDY PREVIEW HERE BASELINE MEASURE DIR N...\n");
     return 2;
   }
   const std::string tool = fs::absolute(argv[1]);
   const std::string preview = fs::absolute(argv[2]);
-  const std::string baseline = fs::absolute(argv[3]);
-  const std::string measure = fs::absolute(argv[4]);
-  const fs::path base = fs::absolute(argv[5]);
+  const std::string here = fs::absolute(argv[3]);
+  const std::string baseline = fs::absolute(argv[4]);
+  const std::string measure = fs::absolute(argv[5]);
+  const fs::path base = fs::absolute(argv[6]);
   const std::vector<std::size_t> sizes = [&] {
     std::vector<std::size_t> ns;
-    for (int i = 6; i < argc; ++i) ns.push_back(std::strtoull(argv[i], nullptr, 10));
+    for (int i = 7; i < argc; ++i) ns.push_back(std::strtoull(argv[i], nullptr, 10));
     return ns;
   }();
+  // nametidy-here's records, on the same file system as the entries.
+  const fs::path state = base / "state";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
   std::vector<Contender> kinds = {
       {"nametidy", tool, "", true},
       {"skip", baseline, "skip", true},
@@ -131,6 +158,7 @@ int main(int argc, char** argv) {
   };
   if (*PYTHON) kinds.push_back({"python", PYTHON, PYTHON_PASS, true});
   if (*PERL) kinds.push_back({"perl", PERL, PERL_PASS, true});
+  kinds.push_back({"here", here, "--yes", true});
 
   std::printf("%9s %6s %12s %14s %12s", "N", "share", "nametidy_ms", "entries_per_s",
               "peak_rss_kib");
@@ -144,7 +172,8 @@ int main(int argc, char** argv) {
     std::printf(" %8s", head);
   }
   std::printf("\n");
-  for (const std::size_t n : sizes) {
+  const char* preview_only = std::getenv("PREVIEW_ONLY");
+  for (const std::size_t n : preview_only&&* preview_only ? std::vector<std::size_t>{} : sizes) {
     for (const int share : kSharesPercent) {
       std::vector<Contender> contenders = kinds;
       // One directory at a time, filled afresh for each run: at 1M entries
@@ -157,9 +186,10 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < contenders.size(); ++k) {
           Contender& contender = contenders[(k + repeat) % contenders.size()];
           Fill(dir, n, share);
-          const Run run = RunIn(measure, dir, contender.program, contender.argument);
+          const Run run = RunIn(measure, dir, contender.program, {contender.argument});
           contender.best = std::min(contender.best, run.seconds);
           contender.peak_kib = std::max(contender.peak_kib, run.peak_kib);
+          fs::remove_all(state);
           if (!contender.renames) continue;
           std::set<std::string> left = Listing(dir);
           if (expected.empty())
@@ -184,21 +214,72 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nnametidy-preview --quiet, 70%% of the names to rename:\n");
-  std::printf("%9s %12s %14s %12s %16s\n", "N", "preview_ms", "entries_per_s", "peak_rss_kib",
-              "bytes_per_entry");
+  // The previews to compare: this one, and another build where asked.
+  struct Preview {
+    const char* label;
+    std::string program;
+  };
+  std::vector<Preview> previews = {{"preview", preview}};
+  if (const char* before = std::getenv("PREVIEW_BEFORE"); before && *before)
+    previews.push_back({"before", fs::absolute(before)});
+  std::printf(
+      "\nnametidy-preview, 70%% of the names to rename; ls -U --quoting-style=shell-escape:\n");
+  std::printf("%-8s %9s %12s %12s %9s %8s %12s %16s\n", "program", "N", "quiet_ms", "listing_ms",
+              "ls_ms", "/ls", "peak_rss_kib", "bytes_per_entry");
   const fs::path dir = base / "entries";
   for (const std::size_t n : sizes) {
     Fill(dir, n, 70);
-    double best = 1e300;
-    long peak = 0;
+    std::vector<double> quiet(previews.size(), 1e300), listing(previews.size(), 1e300);
+    std::vector<long> peak(previews.size(), 0);
+    double ls = 1e300;
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
-      const Run run = RunIn(measure, dir, preview, "--quiet");
-      best = std::min(best, run.seconds);
-      peak = std::max(peak, run.peak_kib);
+      // Turn by turn, so that each meets the same caches.
+      for (std::size_t k = 0; k < previews.size(); ++k) {
+        const Run run = RunIn(measure, dir, previews[k].program, {"--quiet"});
+        quiet[k] = std::min(quiet[k], run.seconds);
+        peak[k] = std::max(peak[k], run.peak_kib);
+        const Run listed = RunIn(measure, dir, previews[k].program, {}, true);
+        listing[k] = std::min(listing[k], listed.seconds);
+        peak[k] = std::max(peak[k], listed.peak_kib);
+      }
+      ls = std::min(
+          ls, RunIn(measure, dir, "/bin/ls", {"-U", "--quoting-style=shell-escape"}, true).seconds);
     }
-    std::printf("%9zu %12.2f %14.0f %12ld %16.1f\n", n, best * 1e3, static_cast<double>(n) / best,
-                peak, static_cast<double>(peak) * 1024 / static_cast<double>(n));
+    for (std::size_t k = 0; k < previews.size(); ++k)
+      std::printf("%-8s %9zu %12.2f %12.2f %9.2f %8.3f %12ld %16.1f\n", previews[k].label, n,
+                  quiet[k] * 1e3, listing[k] * 1e3, ls * 1e3, listing[k] / ls, peak[k],
+                  static_cast<double>(peak[k]) * 1024 / static_cast<double>(n));
+    std::fflush(stdout);
+  }
+
+  std::printf("\nnametidy-here's record, 70%% of the names to rename:\n");
+  std::printf("%9s %9s %14s %18s %22s\n", "N", "renames", "record_bytes", "bytes_per_rename",
+              "beside_names_per_rename");
+  for (const std::size_t n : sizes) {
+    Fill(dir, n, 70);
+    RunIn(measure, dir, here, {"--yes"}, true);
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(state))
+      if (entry.path().extension() == ".pass") ReadWholeFile(entry.path().string(), bytes);
+    fs::remove_all(state);
+    const RecordReading reading = ReadRecord(bytes);
+    if (reading.problem != RecordProblem::kNone || !reading.pass.finished) {
+      std::fprintf(stderr, "nametidy-here left no whole record at N=%zu\n", n);
+      return 1;
+    }
+    // What a pass costs whatever its renames: the preamble, the first
+    // entry with the folder's path, the last.
+    EntryBuffer fixed;
+    fixed.Begin(0, 0, true, reading.pass.folder, reading.pass.path);
+    fixed.End(0, 0);
+    const double renames = static_cast<double>(reading.pass.renames.size());
+    double names = 0;
+    for (const RecordedRename& rename : reading.pass.renames)
+      names += static_cast<double>(rename.old_name.size() + rename.new_name.size());
+    const double per_rename =
+        static_cast<double>(bytes.size() - kRecordPreambleSize - fixed.bytes().size()) / renames;
+    std::printf("%9zu %9.0f %14zu %18.1f %22.1f\n", n, renames, bytes.size(), per_rename,
+                per_rename - names / renames);
     std::fflush(stdout);
   }
   fs::remove_all(dir);

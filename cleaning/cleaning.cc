@@ -7,16 +7,13 @@
 #include <cstring>
 #include <span>
 
-namespace {
+#include "ascii.h"
 
-// The byte with a to z raised to A to Z.
-constexpr char UpperByte(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 0x20) : byte;
-}
+namespace {
 
 // Whether `a` and `b` are equal once a to z are folded.
 bool EqualFolded(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, UpperByte, UpperByte);
+  return std::ranges::equal(a, b, {}, UpperAsciiChar<char>, UpperAsciiChar<char>);
 }
 
 // Writes `to` over every `from` in `bytes`; written as a select rather than
@@ -44,7 +41,7 @@ std::size_t FindTagBeforeDot(std::string_view name, std::string_view tag, std::s
 }  // namespace
 
 NameString UpperAscii(NameString source) noexcept {
-  std::ranges::transform(source.bytes, source.bytes.begin(), UpperByte);
+  std::ranges::transform(source.bytes, source.bytes.begin(), UpperAsciiChar<char>);
   return source;
 }
 
@@ -109,7 +106,7 @@ constexpr auto kStepsForLastByte = [] {
     steps[byte] = kReplaceSteps;
     for (std::size_t i = 0; i < CleaningSteps.size(); ++i)
       if (CleaningSteps[i].kind == CleaningStep::Kind::kStripTag &&
-          UpperByte(CleaningSteps[i].tag.back()) == UpperByte(static_cast<char>(byte)))
+          UpperAsciiChar(CleaningSteps[i].tag.back()) == UpperAsciiChar(static_cast<char>(byte)))
         steps[byte] |= StepSet{1} << i;
   }
   return steps;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Tests the bash completion of both programs: what each offers after what
+# Tests the bash completion of the programs: what each offers after what
 # has been typed, in a folder with a subfolder and a file.
 #   completion_test.sh COMPLETION_DIR
 set -u
 source "$1/nametidy"
 source "$1/nametidy-preview"
+source "$1/nametidy-here"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/Music" "$scratch/Misc"
@@ -36,13 +37,18 @@ expect _nametidy '--help --version' nametidy ''
 expect _nametidy '--version' nametidy --v
 expect _nametidy '' nametidy Mu
 expect _nametidy '' nametidy --help ''
-expect _nametidy_preview '--null --check --quiet --color= --help --version' nametidy-preview -
+expect _nametidy_preview '--recursive --null --check --quiet --color= --help --version' nametidy-preview -
+expect _nametidy_preview '--recursive' nametidy-preview --r
+expect _nametidy_preview 'Misc Music' nametidy-preview -r M
 expect _nametidy_preview '--check --color=' nametidy-preview --c
 expect _nametidy_preview 'auto always never' nametidy-preview --color = ''
 expect _nametidy_preview 'always' nametidy-preview --color = al
 expect _nametidy_preview '--color=never' nametidy-preview --color=n
 expect _nametidy_preview 'Misc Music' nametidy-preview --null M
 expect _nametidy_preview 'Music' nametidy-preview Misc Mu
+expect _nametidy_here '--yes --preview --undo --history --help --version' nametidy-here -
+expect _nametidy_here '--undo' nametidy-here --u
+expect _nametidy_here 'Misc Music' nametidy-here --undo M
 
 if ((failures)); then
   echo "$failures completions wrong" >&2

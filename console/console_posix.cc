@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
+#include <cstring>
+
 #include "console_output.h"
 
+namespace {
+int write_error = 0;  // errno of the last failed write
+}  // namespace
+
 bool WriteText(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fwrite(text.data(), 1, text.size(), stream) == text.size()) return true;
+  write_error = errno;
+  return false;
 }
+
+std::string DescribeWriteFailure() { return std::strerror(write_error); }

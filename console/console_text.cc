@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console_text.h"
 
-#include "quoting.h"
+#include "utf8.h"
 
 namespace {
 
@@ -15,16 +15,6 @@ bool CutShort(std::string_view tail) {
     if (DecodeUtf8(completed).length > tail.size()) return true;
   }
   return false;
-}
-
-void AppendUtf16(std::u16string& out, char32_t code) {
-  if (code < 0x10000) {
-    out += static_cast<char16_t>(code);
-  } else {
-    code -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (code >> 10));
-    out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-  }
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ constexpr TextRoute RouteFor(bool is_console) {
 // Turns UTF-8 into UTF-16 for a console, one write at a time: `text` is
 // taken after the `pending` bytes of the write before, and a character cut
 // short at the end of `text` is left in `pending` for the next. Every byte
-// that begins no valid character becomes U+FFFD.
+// that begins no valid character becomes U+FFFD. (Not the system's
+// conversion of windows_text.h: that cannot hold a character cut between
+// writes, and this is tested on every platform.)
 class ConsoleText {
  public:
   std::u16string Convert(std::string_view text);

@@ -7,14 +7,17 @@
 // page it makes); run alone, a test that needs one is skipped.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "preview_records.h"
 #include "tool_test_fixture.h"
+#include "windows_text.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +42,11 @@ fs::path WithoutUtf8Manifest(const char* name, const fs::path& dir) {
 // `name` (UTF-8) as the byte-string calls give it in `code_page`: each
 // character the code page lacks as its look-alike or '?'.
 std::string InCodePage(const std::string& name, unsigned code_page) {
-  std::wstring wide(name.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  std::string bytes(4 * wide.size(), '\0');
-  bytes.resize(static_cast<std::size_t>(
-      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                          static_cast<int>(bytes.size()), nullptr, nullptr)));
-  return bytes;
+  const Converted<std::wstring> wide = WideFromUtf8(name);
+  EXPECT_TRUE(wide && !wide.used_default) << "not UTF-8: " << testing::PrintToString(name);
+  const Converted<std::string> bytes = AnsiFromWide(wide.text, Fit::kBestFit, code_page);
+  EXPECT_TRUE(bytes) << "not written in code page " << code_page << ": " << bytes.error;
+  return bytes.text;
 }
 
 // The code page that `probe` reports, run in `dir`.
@@ -138,6 +137,50 @@ TEST_F(CodePageTest, NeverRenamesOutsideTheFolderOnALegacyCodePage) {
     fs::remove(root_entry);
     if (!had_root_cleaned) fs::remove(root_cleaned);
   }
+}
+
+TEST_F(CodePageTest, KeepsNamesWithNoExactFormAndForeseesWhatTheirLookAlikesRename) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  // Best fit lists U+0100 as A, U+FF21 as A and U+03A9 as O: no entry bears
+  // A_b.mp3 or O-dsp.txt, but A-dsp.txt is another entry's name, and the
+  // visit of FULLWIDTH A-dsp.txt renames that entry, whichever comes first.
+  const std::string macron = "\xc4\x80_b.mp3", fullwidth = "\xef\xbc\xa1-dsp.txt",
+                    omega = "\xce\xa9-dsp.txt";
+  for (const std::string& name : {macron, fullwidth, omega, std::string("A-dsp.txt")})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const fs::path preview = WithoutUtf8Manifest("nametidy-preview.exe", programs_);
+  const ToolRun shown = RunTool(cwd_, {.preview = true, .program = preview});
+  EXPECT_EQ(shown.exit_status, 0);
+  const std::vector<std::string> lines = Lines(shown.out);
+  for (const std::string& line : {"kept: " + macron + " (no exact form in code page 1252)",
+                                  "kept: " + omega + " (no exact form in code page 1252)"})
+    EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line << "\n" << shown.out;
+  const ToolRun records_run =
+      RunTool(cwd_, {.preview = true, .program = preview, .arguments = {"--null"}});
+  const std::vector<Record> records = Records(records_run.out);
+  const ToolRun pass = RunTool(cwd_, {.program = WithoutUtf8Manifest("nametidy.exe", programs_)});
+  EXPECT_EQ(pass.exit_status, 0);
+
+  // What the pass did: only A-dsp.txt renamed.
+  const auto entries = AllEntries();
+  EXPECT_EQ(entries, (std::map<std::string, std::string>{
+                         {"cwd", "<dir>"},
+                         {"cwd/sub", "<dir>"},
+                         {"cwd/sub/b-dsp.txt", "inside sub"},
+                         {"cwd/" + macron, macron},
+                         {"cwd/" + fullwidth, fullwidth},
+                         {"cwd/" + omega, omega},
+                         {"cwd/A.txt", "A-dsp.txt"},
+                         {"p-dsp.txt", "outside"},
+                     }));
+  // What the records promised: the same, the three kept under their
+  // look-alikes, as the pass's search yields them.
+  std::multiset<std::string> promised;
+  for (const Record& record : records)
+    promised.insert(record.kind + " " + record.from + " " + record.to);
+  EXPECT_EQ(promised,
+            (std::multiset<std::string>{"kept A_b.mp3 A b.mp3", "kept O-dsp.txt O.txt",
+                                        "kept A-dsp.txt A.txt", "rename A-dsp.txt A.txt"}));
 }
 
 TEST_F(CodePageTest, CleansNamesWhoseTrailBytesAreBackslashes) {

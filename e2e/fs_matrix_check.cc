@@ -9,21 +9,25 @@
 // - every final name the original cleaned once or more (an entry listed
 //   again after its rename is cleaned again), or the original itself (its
 //   cleaned name was taken);
-// - the preview's promise kept: each entry where it said, an entry listed
-//   again only where the preview said it might be (an `again` record), and
-//   a kept entry kept, whether the directory folds case or not.
+// - the preview's promise kept: each entry where its line said, whether the
+//   directory folds case or not, or else the line warned of it: a chain of
+//   `again` records that holds the final name, or a `doubt` record;
+// - no line warned but those that share a name with a further visit (the
+//   bound: warning every line fails).
 // Prints one line of counts; exits 1 if any check failed.
 //
 //   fs_matrix_check NAMETIDY PREVIEW LABEL DIR KIND COUNT
 //
 // KIND is `mixed` (tagged, clean, colliding, case-colliding, directories,
-// links, hidden) or `songs` (song<i>-dsp-ego.mp3, which clean further if
-// listed again).
+// links, hidden), `songs` (song<i>-dsp-ego.mp3, which clean further if
+// listed again) or `stacks` (stacks out of table order and the names that
+// collide with the names their further visits take and leave).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,18 +55,37 @@ enum class Kind { kFile, kDirectory, kLink };
 struct Entry {
   std::string name;
   Kind kind;
+  // Whether its line may carry a warning: it shares a name with what a
+  // further visit of a renamed entry may take or leave.
+  bool may_warn = false;
 };
 
 // The k-th group of entries of `kind`. Mixed: tagged, stacked both ways
 // (the one way cleans further if listed again), clean, colliding, colliding
-// but for case, a directory, a link, a hidden file.
+// but for case, a directory, a link, a hidden file. Stacks: a stack out of
+// table order, cleaned three times, whose names two others want; another
+// cleaned twice, whose first new name a third entry wants; and beside them
+// renames that no order can change.
 std::vector<Entry> Group(const std::string& kind, unsigned k) {
   char n[16];
   std::snprintf(n, sizeof n, "%05u", k);
   const std::string id = n;
-  if (kind == "songs") return {{"song" + id + "-dsp-ego.mp3", Kind::kFile}};
+  if (kind == "songs") return {{"song" + id + "-dsp-ego.mp3", Kind::kFile, true}};
+  if (kind == "stacks")
+    return {
+        {"s" + id + "_-_song-bmi-cmg-bpm.MP3", Kind::kFile, true},
+        {"s" + id + "_-_song.MP3", Kind::kFile, true},
+        {"s" + id + " - song-bmi-ego.MP3", Kind::kFile, true},
+        {"t" + id + "_track-dsp-ego.MP3", Kind::kFile, true},
+        {"t" + id + "_track.MP3", Kind::kFile, true},
+        {"t" + id + " track-dsp-cms.MP3", Kind::kFile, true},
+        {"c" + id + " clean.mp3", Kind::kFile},
+        {"u" + id + "_plain-dsp.mp3", Kind::kFile},
+        {"d" + id + "-ego-dsp.mp3", Kind::kFile},
+        {"d" + id + "-1999-sour.mp3", Kind::kFile},
+    };
   return {
-      {"song" + id + "-dsp-ego.mp3", Kind::kFile},
+      {"song" + id + "-dsp-ego.mp3", Kind::kFile, true},
       {"Track_" + id + "_-_Title-dsp.mp3", Kind::kFile},
       {"Clean Name " + id + ".flac", Kind::kFile},
       {"dup" + id + "-dsp.mp3", Kind::kFile},
@@ -99,20 +122,24 @@ int Run(const std::string& program, const char* argument, const fs::path& dir,
 struct Promise {
   bool renamed = false;  // else kept
   std::string to;
-  std::string again;  // where a second visit would take it, if anywhere
+  std::vector<std::string> again;  // where further visits may take it, step by step
+  bool doubt = false;              // another entry's further visit may change it
+  bool warned() const { return !again.empty() || doubt; }
 };
 
 // The records of nametidy-preview --null output.
 std::map<std::string, Promise> Promises(const std::string& out) {
   std::map<std::string, Promise> promises;
-  std::string last;  // the original of the last rename record
+  std::string last;  // the original of the last rename or kept record
   for (const Record& record : NulRecords(out)) {
     if (record.kind == "again") {
-      promises[last].again = record.to;
-      continue;
+      promises[last].again.push_back(record.to);
+    } else if (record.kind == "doubt") {
+      promises[record.from].doubt = true;
+    } else {
+      last = record.from;
+      promises[last] = {record.kind == "rename", record.to, {}, false};
     }
-    last = record.from;
-    promises[last] = {record.kind == "rename", record.to, ""};
   }
   return promises;
 }
@@ -167,7 +194,7 @@ int main(int argc, char** argv) {
   const std::size_t count = std::strtoul(argv[6], nullptr, 10);
   const std::size_t group_size = Group(kind, 0).size();
 
-  std::set<std::string> originals;
+  std::set<std::string> originals, may_warn;
   unsigned links_refused = 0;
   for (unsigned k = 0; k < count / group_size; ++k)
     for (const Entry& entry : Group(kind, k)) {
@@ -175,6 +202,7 @@ int main(int argc, char** argv) {
         originals.insert(entry.name);
       else
         ++links_refused;
+      if (entry.may_warn) may_warn.insert(entry.name);
     }
 
   // The preview's promise, then the pass, with their output caught beside
@@ -189,21 +217,38 @@ int main(int argc, char** argv) {
 
   std::map<std::string, unsigned> seen;  // original -> times found
   unsigned renamed = 0, kept = 0, second_visits = 0, strangers = 0, wrong_names = 0;
-  unsigned broken_promises = 0, agains = 0;
-  for (const auto& [origin, promise] : promises)
-    if (!promise.again.empty()) ++agains;
+  // Every outcome that differs from its line's promise must be warned on
+  // that line: by a chain that holds the final name, or by a doubt. And
+  // only the lines that share a name with a chain may be warned at all.
+  unsigned broken_promises = 0, warned = 0, differ = 0, differ_warned = 0, overwarned = 0;
+  for (const auto& [origin, promise] : promises) {
+    if (!promise.warned()) continue;
+    ++warned;
+    if (!may_warn.contains(origin)) {
+      std::fprintf(stderr, "%s: the preview warned %s, which no order can change\n", label.c_str(),
+                   origin.c_str());
+      ++overwarned;
+    }
+  }
   // Whether the preview promised what became of `origin`, now `name`.
   const auto check_promise = [&](const std::string& origin, const std::string& name) {
     const auto found = promises.find(origin);
-    const bool kept_promised = found == promises.end() || !found->second.renamed;
-    const bool as_promised = name == origin ? kept_promised
-                                            : !kept_promised && (name == found->second.to ||
-                                                                 name == found->second.again);
-    if (!as_promised) {
-      std::fprintf(stderr, "%s: the preview did not foresee %s becoming %s\n", label.c_str(),
-                   origin.c_str(), name.c_str());
-      ++broken_promises;
+    if (found == promises.end()) {  // clean
+      if (name != origin) ++broken_promises;
+      return;
     }
+    const Promise& promise = found->second;
+    if (name == (promise.renamed ? promise.to : origin)) return;
+    ++differ;
+    const bool foreseen = promise.doubt || std::find(promise.again.begin(), promise.again.end(),
+                                                     name) != promise.again.end();
+    if (foreseen) {
+      ++differ_warned;
+      return;
+    }
+    std::fprintf(stderr, "%s: the preview did not foresee %s becoming %s\n", label.c_str(),
+                 origin.c_str(), name.c_str());
+    ++broken_promises;
   };
   for (const fs::directory_entry& found : fs::directory_iterator(dir)) {
     const std::string name = found.path().filename().string();
@@ -253,11 +298,13 @@ int main(int argc, char** argv) {
   const bool preview_fine = WIFEXITED(preview_status) && WEXITSTATUS(preview_status) == 0;
   if (!preview_fine) std::fprintf(stderr, "%s: nametidy-preview failed\n", label.c_str());
   std::printf(
-      "%-20s entries %zu, renamed %u, kept %u, second visits %u (preview: %u may), lost %u, "
-      "doubled %u, preview wrong %u%s\n",
-      label.c_str(), originals.size(), renamed, kept, second_visits, agains, lost, doubled,
-      broken_promises, links_refused ? " (no symbolic links here)" : "");
+      "%-20s entries %zu, renamed %u, kept %u, second visits %u, lost %u, doubled %u; outcomes "
+      "that differ from the preview %u, warned %u; lines warned %u (at most %zu); preview wrong "
+      "%u%s\n",
+      label.c_str(), originals.size(), renamed, kept, second_visits, lost, doubled, differ,
+      differ_warned, warned, may_warn.size(), broken_promises + overwarned,
+      links_refused ? " (no symbolic links here)" : "");
   const bool fine = exited_zero && printed.empty() && lost == 0 && doubled == 0 && strangers == 0 &&
-                    wrong_names == 0 && preview_fine && broken_promises == 0;
+                    wrong_names == 0 && preview_fine && broken_promises == 0 && overwarned == 0;
   return fine ? 0 : 1;
 }

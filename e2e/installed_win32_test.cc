@@ -12,6 +12,7 @@
 
 #include "tool_test_fixture.h"
 #include "version_info_win32.h"
+#include "windows_text.h"
 
 namespace fs = std::filesystem;
 
@@ -39,11 +40,9 @@ std::wstring Variable(const wchar_t* name) {
 }
 
 std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  return wide;
+  const Converted<std::wstring> wide = WideFromUtf8(utf8);
+  EXPECT_TRUE(wide && !wide.used_default) << "not UTF-8: " << testing::PrintToString(utf8);
+  return wide.text;
 }
 
 const std::wstring kFolderVerbs = L"Software\\Classes\\Directory\\shell\\";

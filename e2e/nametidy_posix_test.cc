@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -116,10 +117,16 @@ TEST_F(ToolTest, AsksTheSystemForNoRenameWhereTheNameIsAlreadyClean) {
   fs::remove(trace);
   if (run.exit_status == 127 || calls.empty()) GTEST_SKIP() << "strace cannot run here";
   EXPECT_EQ(run.exit_status, 0);
+  // Lines read "PID CALL(ARGUMENTS) = RESULT": only the calls count, not a
+  // path that holds the word (gcc's coverage data, rename_pass.cc.gcda).
   std::size_t renames = 0;
-  for (std::size_t at = calls.find("rename"); at != std::string::npos;
-       at = calls.find("rename", at + 1))
-    ++renames;
+  std::istringstream lines(calls);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string pid, call;
+    words >> pid >> call;
+    if (call.starts_with("rename")) ++renames;
+  }
   EXPECT_EQ(renames, 1u) << calls;
   EXPECT_NE(calls.find("\"tagged-dsp.mp3\""), std::string::npos) << calls;
   EXPECT_EQ(Entries().count("tagged.mp3"), 1u);

@@ -124,6 +124,7 @@ TEST_F(ToolTest, RefusesEveryOtherArgumentListAndRenamesNothing) {
     const char* named;  // as the message shows it
   } kCases[] = {
       {{"-n"}, "-n"},
+      {{"--dry-run"}, "--dry-run"},
       {{"Music"}, "Music"},  // a directory: still not where it would act
       {{""}, "''"},
       {{"--"}, "--"},
@@ -138,6 +139,8 @@ TEST_F(ToolTest, RefusesEveryOtherArgumentListAndRenamesNothing) {
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(std::string("nametidy: unexpected argument ") + c.named + ";"))
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("; to see what it would do there, run nametidy-preview\n"))
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   }

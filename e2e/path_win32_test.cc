@@ -53,6 +53,12 @@ class PathEditTest : public ToolTest {
                    {.program = BuiltProgram("nametidy-path.exe"), .arguments = {verb, folder}})
         .exit_status;
   }
+  // remove --created: for a value that the install made.
+  int RemoveCreated(const std::string& folder) {
+    return RunTool(dir_, {.program = BuiltProgram("nametidy-path.exe"),
+                          .arguments = {"remove", "--created", folder}})
+        .exit_status;
+  }
 
   std::optional<PathValue> saved_ = ReadPath();
 };
@@ -60,12 +66,39 @@ class PathEditTest : public ToolTest {
 constexpr const char* kFolder = "C:\\users\\me\\AppData\\Local\\Programs\\nametidy";
 constexpr const wchar_t* kWideFolder = L"C:\\users\\me\\AppData\\Local\\Programs\\nametidy";
 
-TEST_F(PathEditTest, CreatesAMissingValueOfTheExpandableType) {
+// Status 4 says that the value was made; remove --created then deletes it
+// rather than leave it empty, and plain remove keeps a value it found.
+TEST_F(PathEditTest, MakesAMissingValueOfTheExpandableTypeAndDeletesItAgain) {
   WritePath(std::nullopt);
-  ASSERT_EQ(Run("add", kFolder), 0);
+  ASSERT_EQ(Run("add", kFolder), 4);
   EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, kWideFolder}));
+  ASSERT_EQ(RemoveCreated(kFolder), 0);
+  EXPECT_EQ(ReadPath(), std::nullopt);
+  ASSERT_EQ(RemoveCreated(kFolder), 0);  // nothing to remove from nothing
+  EXPECT_EQ(ReadPath(), std::nullopt);
+
+  ASSERT_EQ(Run("add", kFolder), 4);
   ASSERT_EQ(Run("remove", kFolder), 0);
   EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, L""}));
+  // A made value that the user has since emptied goes too; one that holds
+  // entries of the user's stays.
+  ASSERT_EQ(RemoveCreated(kFolder), 0);
+  EXPECT_EQ(ReadPath(), std::nullopt);
+  WritePath(PathValue{REG_SZ, std::wstring(L"C:\\Mine;") + kWideFolder});
+  ASSERT_EQ(RemoveCreated(kFolder), 0);
+  EXPECT_EQ(ReadPath(), (PathValue{REG_SZ, L"C:\\Mine"}));
+}
+
+// Status 3 says that PATH named the folder already: the uninstaller then
+// leaves that entry, which is the user's.
+TEST_F(PathEditTest, SaysWhenTheFolderIsThereAlready) {
+  const std::wstring before = std::wstring(L"C:\\A;") + kWideFolder + L"\\;C:\\B";
+  WritePath(PathValue{REG_EXPAND_SZ, before});
+  EXPECT_EQ(Run("add", kFolder), 3);
+  EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, before}));
+  WritePath(PathValue{REG_EXPAND_SZ, L""});
+  EXPECT_EQ(Run("add", kFolder), 0);
+  EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, kWideFolder}));
 }
 
 TEST_F(PathEditTest, AddsOnceAndRemovesExactlyItsEntry) {
@@ -75,7 +108,7 @@ TEST_F(PathEditTest, AddsOnceAndRemovesExactlyItsEntry) {
   const PathValue added{REG_EXPAND_SZ, before + L";" + kWideFolder};
   EXPECT_EQ(ReadPath(), added);
   // A second install, in another case and with a trailing backslash.
-  ASSERT_EQ(Run("add", "c:\\USERS\\me\\appdata\\local\\programs\\NAMETIDY\\"), 0);
+  ASSERT_EQ(Run("add", "c:\\USERS\\me\\appdata\\local\\programs\\NAMETIDY\\"), 3);
   EXPECT_EQ(ReadPath(), added);
   ASSERT_EQ(Run("remove", kFolder), 0);
   EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, before}));
@@ -92,7 +125,7 @@ TEST_F(PathEditTest, KeepsAPathOfMoreThan2000CharactersWhole) {
   WritePath(PathValue{REG_EXPAND_SZ, before});
   ASSERT_EQ(Run("add", kFolder), 0);
   EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, before + L";" + kWideFolder}));
-  ASSERT_EQ(Run("add", kFolder), 0);
+  ASSERT_EQ(Run("add", kFolder), 3);
   ASSERT_EQ(Run("remove", kFolder), 0);
   EXPECT_EQ(ReadPath(), (PathValue{REG_EXPAND_SZ, before}));
 }
@@ -100,6 +133,10 @@ TEST_F(PathEditTest, KeepsAPathOfMoreThan2000CharactersWhole) {
 TEST_F(PathEditTest, RefusesAnythingButAddOrRemoveAndAFolder) {
   EXPECT_EQ(RunTool(dir_, {.program = BuiltProgram("nametidy-path.exe")}).exit_status, 2);
   EXPECT_EQ(Run("replace", kFolder), 2);
+  EXPECT_EQ(RunTool(dir_, {.program = BuiltProgram("nametidy-path.exe"),
+                           .arguments = {"add", "--created", kFolder}})
+                .exit_status,
+            2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -77,6 +78,19 @@ TEST_F(PreviewTest, SaysWhereItsAnswerCannotBeWritten) {
   }
 }
 
+// A short listing fails at the last flush, a long one at a write before
+// it: either way the error named is the write's.
+TEST_F(PreviewTest, NamesTheErrorOfAListingThatCannotBeWritten) {
+  for (const int entries : {1, 2000}) {
+    for (int i = static_cast<int>(Entries().size()); i < entries; ++i)
+      MakeFile("track-" + std::to_string(i) + "-dsp.mp3");
+    const ToolRun run = RunTool(dir_, {.preview = true, .streams = Streams::kOutputFull});
+    EXPECT_EQ(run.exit_status, 2) << entries;
+    EXPECT_EQ(run.err, "nametidy-preview: cannot write the listing: No space left on device\n")
+        << entries;
+  }
+}
+
 TEST_F(PreviewTest, SaysSoWhereEveryRenameWouldFail) {
   // Searchable but not readable, then readable but not writable, for a user
   // who is not root.
@@ -118,6 +132,69 @@ TEST_F(PreviewTest, SaysWhichRenamesHideAnEntryOrRenameAHiddenOne) {
   // A script sees the dot itself: the records stay as they are.
   const auto records = Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
   EXPECT_EQ(records.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// What `command` prints, run by sh in `dir`.
+std::string ShellOutput(const fs::path& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.string() + "' && " + command;
+  std::FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  std::string out;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, got);
+  return pclose(pipe) == 0 ? out : "<" + command + " failed>";
+}
+
+TEST_F(PreviewTest, RecursiveListsTheTreeAsTheTreeRecipeTidiesIt) {
+  // Only a folder two levels down has work; a hidden folder's contents and
+  // a link to a folder are not gone into, hidden entries themselves are
+  // listed.
+  for (const char* folder :
+       {"A_b-dsp", "A_b-dsp/C_d", "A_b-dsp/C_d/deep", "clean", ".git", ".git/refs_x"})
+    MakeDir(folder);
+  for (const char* file :
+       {"A_b-dsp/C_d/deep/x_1.mp3", "clean/song.mp3", ".git/refs_x/HEAD_z", ".bash_x"})
+    MakeFile(file);
+  fs::create_directory_symlink("A_b-dsp", dir_ / "link");
+  const std::string tree = ShellOutput(dir_, "find . | LC_ALL=C sort");
+
+  const ToolRun shown = RunTool(dir_, {.preview = true, .arguments = {"--recursive"}});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  std::string headings;
+  for (const std::string& line : Lines(shown.out))
+    if (line.ends_with(':')) headings += line.substr(0, line.size() - 1) + "\n";
+  EXPECT_EQ(headings, ShellOutput(dir_, "find . -depth -type d ! -path '*/.*'")) << shown.out;
+  const std::vector<std::string> lines = Lines(shown.out);
+  for (const char* line : {"x_1.mp3 -> 'x 1.mp3'", "C_d -> 'C d'", "A_b-dsp -> 'A b-dsp'",
+                           ".bash_x -> '.bash x' (hidden entry)"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << shown.out;
+  EXPECT_EQ(shown.out.find("HEAD_z"), std::string::npos) << shown.out;
+  EXPECT_EQ(ShellOutput(dir_, "find . | LC_ALL=C sort"), tree);  // nothing renamed
+
+  // --check answers for the whole tree: the work is deep down only.
+  fs::rename(dir_ / "A_b-dsp", dir_ / "Ab");
+  fs::rename(dir_ / "Ab/C_d", dir_ / "Ab/Cd");
+  fs::remove(dir_ / "link");
+  fs::remove(dir_ / ".bash_x");
+  const auto check = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--check", "--quiet"});
+    const ToolRun run = RunTool(dir_, {.preview = true, .arguments = arguments});
+    EXPECT_EQ(run.out, "");
+    return run.exit_status;
+  };
+  EXPECT_EQ(check({}), 0);
+  EXPECT_EQ(check({"-r"}), 1);
+  EXPECT_EQ(check({"-r", "clean"}), 0);
+  EXPECT_EQ(check({"-r", "Ab/Cd/"}), 1);
+  EXPECT_EQ(check({"-r", "clean", "no such folder"}), 2);  // not "needs tidying"
+  fs::rename(dir_ / "Ab/Cd/deep/x_1.mp3", dir_ / "Ab/Cd/deep/x1.mp3");
+  EXPECT_EQ(check({"-r"}), 0);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ class PreviewTest : public ToolTest {
         EXPECT_TRUE(before.contains(from) && after.contains(from) &&
                     after.at(from) == before.at(from));
       } else {
-        EXPECT_EQ(record.kind, "again");  // small directories list no entry twice
+        // Small directories list no entry twice.
+        EXPECT_TRUE(record.kind == "again" || record.kind == "doubt") << record.kind;
         continue;
       }
       promised[from] = record.kind;

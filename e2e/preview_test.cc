@@ -35,8 +35,10 @@ TEST_F(PreviewTest, SaysWhatASecondVisitWouldDo) {
       std::find(lines.begin(), lines.end(), "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)"),
       lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "y-ego-dsp.mp3 -> y.mp3"), lines.end());
-  EXPECT_EQ(lines.back(),
-            "2 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again");
+  EXPECT_EQ(
+      lines.back(),
+      "2 would be renamed, 0 kept, 0 already clean; 1 may turn out otherwise where the folder "
+      "lists renamed entries again");
 
   const std::vector<Record> records =
       Records(RunTool(dir_, {.preview = true, .arguments = {"--null"}}).out);
@@ -121,6 +123,29 @@ TEST_F(PreviewTest, ListsSeveralDirectoriesEachUnderItsName) {
   EXPECT_EQ(missing.exit_status, 2);
   EXPECT_TRUE(missing.err.starts_with("nametidy-preview: cannot open gone: ")) << missing.err;
   EXPECT_NE(missing.out.find("untidy:\na_b.mp3 -> 'a b.mp3'\n"), std::string::npos);
+}
+
+TEST_F(PreviewTest, RecursiveListsEveryFolderDeepestFirstAndChecksThemAll) {
+  MakeDir("Album");
+  MakeDir("Album/CD1");
+  MakeFile("Album/CD1/a_b.mp3");
+  MakeFile("clean.mp3");
+  const ToolRun shown = RunTool(dir_, {.preview = true, .arguments = {"-r", "Album"}});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+#ifdef _WIN32
+  const char* const deep = "'Album\\CD1':\n";  // joined as Windows joins a path, then quoted
+#else
+  const char* const deep = "Album/CD1:\n";
+#endif
+  EXPECT_EQ(shown.out, std::string(deep) +
+                           "a_b.mp3 -> 'a b.mp3'\n1 would be renamed, 0 kept, 0 already clean\n"
+                           "\nAlbum:\n0 would be renamed, 0 kept, 1 already clean\n");
+  // The top folder is clean; the tree is not.
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}}).exit_status, 0);
+  EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet", "--recursive"}})
+                .exit_status,
+            1);
+  EXPECT_TRUE(fs::exists(dir_ / "Album/CD1/a_b.mp3"));
 }
 
 TEST_F(PreviewTest, NamesWhatHoldsTheNameOfAKeptEntry) {

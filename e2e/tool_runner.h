@@ -42,7 +42,9 @@ struct ToolRun {
 };
 
 #ifdef _WIN32
-// The program `name` (as "nametidy-here.exe"), built beside the tests.
+// The folder of the test program, and the program `name` (as
+// "nametidy-here.exe") built there, beside the tests.
+std::filesystem::path TestsFolder();
 std::filesystem::path BuiltProgram(const char* name);
 #endif
 

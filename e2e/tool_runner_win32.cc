@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
 
 #include "tool_runner.h"
+#include "windows_text.h"
 
 namespace {
-
-// The program `name`, built beside the running test program.
-std::string ToolPath(const char* name) {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string tool(path, length);
-  return tool.substr(0, tool.find_last_of("\\/") + 1) + name;
-}
 
 // An inheritable handle that writes to `path`, for a child's stream.
 HANDLE OpenForChild(const std::filesystem::path& path) {
@@ -51,11 +45,13 @@ std::string WithUnixLineEnds(std::string text) {
 
 }  // namespace
 
-std::filesystem::path BuiltProgram(const char* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(std::wstring(path, length)).parent_path() / name;
+std::filesystem::path TestsFolder() {
+  const OwnFolderResult own = OwnFolder();
+  EXPECT_TRUE(own) << "the tests' own folder is not known: " << SystemErrorText(own.error);
+  return own.folder;
 }
+
+std::filesystem::path BuiltProgram(const char* name) { return TestsFolder() / name; }
 
 // Only captured streams are run here: asked for more, it runs nothing and
 // reports no exit status. The output goes to
@@ -81,22 +77,31 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   startup.hStdInput = input;
   startup.hStdOutput = OpenForChild(out);
   startup.hStdError = OpenForChild(err);
-  std::string command = !options.program.empty()
-                            ? options.program.string()
-                            : ToolPath(options.preview ? "nametidy-preview.exe" : "nametidy.exe");
+  std::string command =
+      (!options.program.empty()
+           ? options.program
+           : BuiltProgram(options.preview ? "nametidy-preview.exe" : "nametidy.exe"))
+          .string();
   command.insert(command.begin(), '"');
   command.push_back('"');
   for (const std::string& argument : options.arguments)
     command.append(" ").append(Quoted(argument));
   PROCESS_INFORMATION process{};
   ToolRun run;
+  // Why no exit status could be had, for the failing test to show.
+  std::string failure;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      dir.string().c_str(), &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
-    if (GetExitCodeProcess(process.hProcess, &status)) run.exit_status = static_cast<int>(status);
+    if (GetExitCodeProcess(process.hProcess, &status))
+      run.exit_status = static_cast<int>(status);
+    else
+      failure = "GetExitCodeProcess failed with error " + std::to_string(GetLastError());
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+  } else {
+    failure = "CreateProcess failed with error " + std::to_string(GetLastError());
   }
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
@@ -108,6 +113,7 @@ ToolRun RunTool(const std::filesystem::path& dir, const RunOptions& options) {
   std::filesystem::remove(in, ignored);
   run.out = WithUnixLineEnds(FileContents(out));
   run.err = WithUnixLineEnds(FileContents(err));
+  if (!failure.empty()) run.err += "RunTool: " + failure + " for " + command + "\n";
   std::filesystem::remove(out, ignored);
   std::filesystem::remove(err, ignored);
   return run;

@@ -5,11 +5,9 @@
 
 #include <filesystem>
 
-std::wstring BesideTests(const std::wstring& file) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(std::wstring(path, length)).parent_path() / file;
-}
+#include "tool_runner.h"
+
+std::wstring BesideTests(const std::wstring& file) { return TestsFolder() / file; }
 
 std::wstring VersionString(const std::wstring& path, const wchar_t* name) {
   DWORD ignored = 0;

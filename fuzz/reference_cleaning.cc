@@ -13,6 +13,7 @@ std::string Cut(std::string s) {
   return s;
 }
 
+// Its own fold, not text/ascii.h: the model shares no code with what it checks.
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "here.h"
 
+#include <algorithm>
+#include <ctime>
+#include <map>
+
+#include "ascii.h"
+#include "quoting.h"
+
 std::u16string MendFolderArgument(std::u16string argument) {
   if (!argument.empty() && argument.back() == u'"') {
     argument.back() = u'\\';
@@ -11,10 +18,9 @@ std::u16string MendFolderArgument(std::u16string argument) {
 bool SaysYes(std::string_view answer) {
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
     answer.remove_suffix(1);
-  std::string lower(answer);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return lower == "y" || lower == "yes";
+  std::string upper(answer);
+  for (char& c : upper) c = UpperAsciiChar(c);
+  return upper == "Y" || upper == "YES";
 }
 
 std::vector<Promise> PromisedRenames(std::string_view records) {
@@ -41,4 +47,114 @@ std::string LogLine(std::string_view time, std::string_view folder, std::string_
   std::string line;
   for (const std::string_view field : {time, folder, old_name}) line.append(field).push_back('\t');
   return line.append(new_name).append("\n");
+}
+
+std::vector<std::string> ListingChanges(std::vector<ListedEntry> before,
+                                        std::vector<ListedEntry> after) {
+  const auto by_name = [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; };
+  std::sort(before.begin(), before.end(), by_name);
+  std::sort(after.begin(), after.end(), by_name);
+  std::vector<std::string> changes;
+  const auto listed = [](std::string_view name) { return name != "." && name != ".."; };
+  std::size_t i = 0, j = 0;
+  while (i < before.size() || j < after.size()) {
+    if (j == after.size() || (i < before.size() && before[i].name < after[j].name)) {
+      if (listed(before[i].name)) changes.push_back(ShellQuote(before[i].name) + " is gone");
+      ++i;
+    } else if (i == before.size() || after[j].name < before[i].name) {
+      if (listed(after[j].name)) changes.push_back(ShellQuote(after[j].name) + " is new");
+      ++j;
+    } else {
+      if (before[i].serial != after[j].serial && listed(after[j].name))
+        changes.push_back(ShellQuote(after[j].name) + " was replaced");
+      ++i;
+      ++j;
+    }
+  }
+  return changes;
+}
+
+std::string ChangesLine(const std::vector<std::string>& changes, std::size_t shown) {
+  std::string line = "changed while you answered: ";
+  for (std::size_t i = 0; i < changes.size() && i < shown; ++i) {
+    if (i > 0) line += "; ";
+    line += changes[i];
+  }
+  if (changes.size() > shown) line += "; and " + std::to_string(changes.size() - shown) + " more";
+  return line + "\n";
+}
+
+std::vector<UndoStep> PlanUndo(const PassRecord& pass,
+                               const std::function<EntryIdentity(std::string_view)>& look_up) {
+  // The names as the steps before leave them: bearing an entry, or free.
+  std::map<std::string, EntryIdentity, std::less<>> after_steps;
+  const auto bearer = [&](std::string_view name) {
+    const auto found = after_steps.find(name);
+    return found != after_steps.end() ? found->second : look_up(name);
+  };
+  std::vector<UndoStep> steps;
+  for (const std::size_t index : UndoOrder(pass)) {
+    const RecordedRename& rename = pass.renames[index];
+    UndoStep step;
+    step.index = index;
+    const EntryIdentity now = bearer(rename.new_name);
+    const EntryIdentity at_old = bearer(rename.old_name);
+    if (rename.outcome == RecordedRename::Outcome::kPending) {
+      // Killed between the intent and its outcome: the rename was made if
+      // the entry has left the old name for the new one.
+      step.unverified = true;
+      if (at_old.known || !now.known) step.refusal = UndoStep::Refusal::kNotMade;
+    } else if (!now.known) {
+      step.refusal = UndoStep::Refusal::kGone;
+    } else if (!rename.identity.known) {
+      step.unverified = true;  // looked up in vain just after the rename
+    } else if (!SameEntry(now, rename.identity, pass.stable)) {
+      step.refusal = UndoStep::Refusal::kOtherEntry;
+    } else {
+      step.unverified = !pass.stable;
+    }
+    if (step.refusal == UndoStep::Refusal::kNone && at_old.known)
+      step.refusal = UndoStep::Refusal::kTaken;
+    step.expected = now;
+    if (step.refusal == UndoStep::Refusal::kNone) {
+      after_steps[rename.new_name] = EntryIdentity{};
+      after_steps[rename.old_name] = now;
+    }
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {
+  switch (step.refusal) {
+    case UndoStep::Refusal::kNone: return {};
+    case UndoStep::Refusal::kGone: return ShellQuote(rename.new_name) + " is gone";
+    case UndoStep::Refusal::kTaken: return ShellQuote(rename.old_name) + " is taken";
+    case UndoStep::Refusal::kOtherEntry:
+      return ShellQuote(rename.new_name) + " is another entry now";
+    case UndoStep::Refusal::kNotMade: return "the pass was stopped before this rename";
+  }
+  return {};
+}
+
+std::string HistoryLine(std::size_t number, const PassRecord& pass) {
+  std::size_t made = 0, failed = 0, restored = 0;
+  for (const RecordedRename& rename : pass.renames) {
+    if (rename.outcome == RecordedRename::Outcome::kFailed) ++failed;
+    if (rename.outcome != RecordedRename::Outcome::kFailed) ++made;
+    if (rename.restored) ++restored;
+  }
+  char when[32] = "?";
+  const std::time_t started = static_cast<std::time_t>(pass.started);
+  if (const std::tm* local = std::localtime(&started))
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
+  std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  " +
+                     std::to_string(made) + " renamed";
+  if (failed > 0) line += ", " + std::to_string(failed) + " kept";
+  if (!pass.finished) line += ", cut short";
+  if (made > 0 && restored == made)
+    line += ", undone";
+  else if (restored > 0)
+    line += ", " + std::to_string(restored) + " undone";
+  return line + "\n";
 }

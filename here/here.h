@@ -6,9 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "entry_identity.h"
+#include "record.h"
 
 // The folder given as the one argument of a command line split the way the
 // C runtime splits it, mended where the split went wrong: Explorer passes a
@@ -25,8 +30,8 @@ struct Promise {
   std::string old_name, new_name;
 };
 
-// The renames that --null records promise, in order; "kept" and "again"
-// records are passed over.
+// The renames that --null records promise, in order; "kept", "again" and
+// "doubt" records are passed over.
 std::vector<Promise> PromisedRenames(std::string_view records);
 
 // The question asked before a pass of `count` renames.
@@ -37,3 +42,53 @@ std::string Question(std::size_t count);
 // tab or newline, and the pass renames no name that holds one.
 std::string LogLine(std::string_view time, std::string_view folder, std::string_view old_name,
                     std::string_view new_name);
+
+// What nametidy-here tells of a folder that changed between the preview
+// and the pass, and what an undo would and would not restore. Pure, as the
+// rest of this file; tidy_here.cc runs them.
+
+// An entry as a listing saw it: its name and the file serial listed with it
+// (0 where the platform lists none).
+struct ListedEntry {
+  std::string_view name;
+  std::uint64_t serial = 0;
+};
+
+// What changed from the listing `before` to `after` ("." and ".." aside),
+// in the order of the names: "NAME is gone", "NAME is new", "NAME was
+// replaced" (another entry under the same name), names quoted as shown.
+std::vector<std::string> ListingChanges(std::vector<ListedEntry> before,
+                                        std::vector<ListedEntry> after);
+
+// The line that reports `changes`, with its newline, naming at most
+// `shown` of them: "changed while you answered: a is gone; b is new".
+std::string ChangesLine(const std::vector<std::string>& changes, std::size_t shown = 10);
+
+// One rename back of an undo, or why it is not made.
+struct UndoStep {
+  enum class Refusal { kNone, kGone, kTaken, kOtherEntry, kNotMade };
+  std::size_t index = 0;  // of the rename in its pass
+  Refusal refusal = Refusal::kNone;
+  bool unverified = false;  // the entry could only be matched loosely
+  EntryIdentity expected;   // the entry to rename back, as found
+};
+
+// The steps that undo what is left of `pass`, latest rename first, each
+// judged on the folder as the steps before it would leave it. `look_up`
+// tells the identity of the entry that bears a name now (known false where
+// none does). A rename back is made only if the entry that bears the new
+// name is the one renamed (by identity where `pass.stable`, else by kind,
+// size and time: unverified) and the old name is free. A rename whose
+// outcome the record lacks (the pass was cut short) is judged by the names
+// alone: unverified, and not made where its entry still bears the old name.
+std::vector<UndoStep> PlanUndo(const PassRecord& pass,
+                               const std::function<EntryIdentity(std::string_view)>& look_up);
+
+// Why a step is refused, in words, as its line shows it within parentheses:
+// "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now".
+std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
+
+// The line of --history for the pass `number` of the folder: when, where,
+// the renames made and those that failed (kept, in the preview's words),
+// and whether it was cut short or undone.
+std::string HistoryLine(std::size_t number, const PassRecord& pass);

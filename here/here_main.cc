@@ -19,6 +19,7 @@
 
 #include "console_output.h"
 #include "here.h"
+#include "windows_text.h"
 
 namespace fs = std::filesystem;
 
@@ -26,40 +27,20 @@ namespace {
 
 void Say(std::string_view text) { WriteText(stdout, text); }
 
-// `wide` as UTF-8, for what is said and logged.
-std::string Utf8(std::wstring_view wide) {
-  std::string bytes(4 * wide.size(), '\0');
-  bytes.resize(static_cast<std::size_t>(
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                          static_cast<int>(bytes.size()), nullptr, nullptr)));
-  return bytes;
+// A name in UTF-8, to be said: one that does not convert is said to be so.
+std::string Shown(const Converted<std::string>& utf8) {
+  return utf8 ? utf8.text : "(a name that cannot be shown: " + SystemErrorText(utf8.error) + ")";
 }
-
-// `bytes` of the ANSI code page, as the programs' names are, in UTF-16.
-std::wstring FromAnsi(std::string_view bytes) {
-  std::wstring wide(bytes.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  return wide;
-}
-
-// What this program was started as, and the folder it is in.
-fs::path OwnFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) return fs::path(path.substr(0, length)).parent_path();
-    path.resize(2 * path.size());
-  }
-}
+std::string Shown(std::wstring_view wide) { return Shown(Utf8FromWide(wide)); }
 
 // Runs `program` (beside this one) in `folder`, with standard output into
 // `output` if given (else this program's), and returns its exit status, or
 // -1 if it could not be started.
 int RunIn(const fs::path& folder, const wchar_t* program, const wchar_t* arguments,
           const fs::path& output = {}) {
-  const fs::path path = OwnFolder() / program;
+  const OwnFolderResult own = OwnFolder();
+  if (!own) return -1;
+  const fs::path path = own.folder / program;
   std::wstring command = L"\"" + path.wstring() + L"\"" + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -101,12 +82,6 @@ std::string ReadLine() {
   return line;
 }
 
-// Waits for Enter (or the end of input) before the window closes.
-void WaitForEnter() {
-  Say("\nPress Enter to close this window.");
-  ReadLine();
-}
-
 // The local time, as the log writes it.
 std::string Now() {
   SYSTEMTIME now;
@@ -145,7 +120,8 @@ int TidyHere() {
       MendFolderArgument(std::u16string(reinterpret_cast<const char16_t*>(argv[argc - 1])));
   const fs::path folder(std::wstring(mended.begin(), mended.end()));
   LocalFree(argv);
-  const std::string shown = Utf8(folder.wstring());
+  const Converted<std::string> folder_utf8 = Utf8FromWide(folder.wstring());
+  const std::string shown = Shown(folder_utf8);
 
   // The preview as a user reads it, then its records, which are counted.
   Say("Folder: " + shown + "\n\n");
@@ -188,30 +164,44 @@ int TidyHere() {
   const fs::path log_path = LogPath();
   std::ofstream log;  // opened at the first rename
   const std::string time = Now();
-  std::size_t renamed = 0;
+  std::size_t renamed = 0, unknown = 0;
+  bool unlogged = false;  // a rename whose names could not be written to the log
   for (const Promise& promise : promised) {
-    const std::wstring old_name = FromAnsi(promise.old_name), new_name = FromAnsi(promise.new_name);
+    const Converted<std::wstring> old_name = WideFromAnsi(promise.old_name),
+                                  new_name = WideFromAnsi(promise.new_name);
+    if (!old_name || !new_name) {  // no name to look for: neither renamed nor kept
+      ++unknown;
+      Say("not known: a name that cannot be read (" +
+          SystemErrorText(old_name ? new_name.error : old_name.error) + ")\n");
+      continue;
+    }
     std::error_code ignored;
-    const bool gone = !fs::exists(folder / old_name, ignored);
-    const std::string old_shown = Utf8(old_name), new_shown = Utf8(new_name);
+    const bool gone = !fs::exists(folder / old_name.text, ignored);
+    const Converted<std::string> old_utf8 = Utf8FromWide(old_name.text),
+                                 new_utf8 = Utf8FromWide(new_name.text);
     if (!gone) {
-      Say("kept: " + old_shown + "\n");
+      Say("kept: " + Shown(old_utf8) + "\n");
       continue;
     }
     ++renamed;
-    Say("renamed: " + old_shown + " -> " + new_shown + "\n");
+    Say("renamed: " + Shown(old_utf8) + " -> " + Shown(new_utf8) + "\n");
+    if (!folder_utf8 || !old_utf8 || !new_utf8) {
+      unlogged = true;
+      continue;
+    }
     if (!log.is_open() && !log_path.empty()) log.open(log_path, std::ios::binary | std::ios::app);
-    if (log.is_open()) log << LogLine(time, shown, old_shown, new_shown);
+    if (log.is_open()) log << LogLine(time, folder_utf8.text, old_utf8.text, new_utf8.text);
   }
   log.close();
-  Say("\n" + std::to_string(renamed) + " renamed, " + std::to_string(promised.size() - renamed) +
-      " kept.\n");
+  Say("\n" + std::to_string(renamed) + " renamed, " +
+      std::to_string(promised.size() - renamed - unknown) + " kept" +
+      (unknown > 0 ? ", " + std::to_string(unknown) + " not known" : "") + ".\n");
   if (renamed > 0) {
     if (log_path.empty() || log.fail())
       Say("The renames could not be logged.\n");
     else
-      Say("The renames are logged in " + Utf8(log_path.wstring()) +
-          ", the only way to undo them.\n");
+      Say("The renames are logged in " + Shown(log_path.wstring()) + ", the only way to undo them" +
+          (unlogged ? ", but for those whose names cannot be shown" : "") + ".\n");
   }
   return 0;
 }
@@ -220,6 +210,6 @@ int TidyHere() {
 
 int main() {
   const int status = TidyHere();
-  WaitForEnter();
+  WaitForEnterToClose();
   return status;
 }

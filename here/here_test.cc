@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 using namespace std::string_literals;
@@ -24,7 +27,8 @@ TEST(HereTest, TakesOnlyYesForAnAnswer) {
 
 TEST(HereTest, CountsTheRenamesThatTheRecordsPromise) {
   const auto renames = PromisedRenames(
-      "rename\0a_b\0a b\0kept\0c-dsp\0c\0rename\0x-dsp-ego\0x-dsp\0again\0x-dsp\0x\0rename\0cut"s);
+      "rename\0a_b\0a b\0kept\0c-dsp\0c\0doubt\0c-dsp\0c-dsp-ego\0rename\0x-dsp-ego\0x-dsp\0"
+      "again\0x-dsp\0x\0rename\0cut"s);
   ASSERT_EQ(renames.size(), 2u);
   EXPECT_EQ(renames[0].old_name, "a_b");
   EXPECT_EQ(renames[0].new_name, "a b");
@@ -37,6 +41,112 @@ TEST(HereTest, CountsTheRenamesThatTheRecordsPromise) {
 TEST(HereTest, LogsOneLineOfFourFieldsARename) {
   EXPECT_EQ(LogLine("2026-12-22 20:10:00", "C:\\Music", "a_b.mp3", "a b.mp3"),
             "2026-12-22 20:10:00\tC:\\Music\ta_b.mp3\ta b.mp3\n");
+}
+
+// A folder as a map from names to the identities of the entries that bear
+// them, for PlanUndo to look names up in.
+struct FakeFolder {
+  std::map<std::string, EntryIdentity, std::less<>> entries;
+  EntryIdentity operator()(std::string_view name) const {
+    const auto found = entries.find(name);
+    return found == entries.end() ? EntryIdentity{} : found->second;
+  }
+};
+
+EntryIdentity File(std::uint64_t serial) {
+  EntryIdentity identity;
+  identity.known = true;
+  identity.kind = EntryKind::kFile;
+  identity.serial = serial;
+  identity.size = serial * 10;
+  return identity;
+}
+
+RecordedRename Made(std::string old_name, std::string new_name, std::uint64_t serial) {
+  RecordedRename rename;
+  rename.old_name = std::move(old_name);
+  rename.new_name = std::move(new_name);
+  rename.outcome = RecordedRename::Outcome::kDone;
+  rename.identity = File(serial);
+  return rename;
+}
+
+TEST(HereTest, UndoesLatestFirstSoThatEachNameIsFreeWhenItIsNeeded) {
+  // 1 took the name a.mp3 that 2 gave up first; entry 3 was renamed twice.
+  PassRecord pass;
+  pass.renames = {Made("a-dsp.mp3", "a.mp3", 2), Made("x-dsp-ego.mp3", "x-dsp.mp3", 3),
+                  Made("b.mp3", "a-dsp.mp3", 1), Made("x-dsp.mp3", "x.mp3", 3)};
+  FakeFolder folder;
+  folder.entries = {{"a.mp3", File(2)}, {"a-dsp.mp3", File(1)}, {"x.mp3", File(3)}};
+  const std::vector<UndoStep> steps = PlanUndo(pass, std::cref(folder));
+  ASSERT_EQ(steps.size(), 4u);
+  std::vector<std::size_t> order;
+  for (const UndoStep& step : steps) {
+    EXPECT_EQ(step.refusal, UndoStep::Refusal::kNone) << step.index;
+    EXPECT_FALSE(step.unverified);
+    order.push_back(step.index);
+  }
+  EXPECT_EQ(order, (std::vector<std::size_t>{3, 2, 1, 0}));
+}
+
+TEST(HereTest, RefusesToUndoWhatCannotBeUndoneWithoutReplacing) {
+  PassRecord pass;
+  pass.renames = {Made("gone-dsp.mp3", "gone.mp3", 1), Made("taken-dsp.mp3", "taken.mp3", 2),
+                  Made("other-dsp.mp3", "other.mp3", 3), Made("fine-dsp.mp3", "fine.mp3", 4)};
+  FakeFolder folder;
+  folder.entries = {{"taken.mp3", File(2)},
+                    {"taken-dsp.mp3", File(9)},  // the old name taken
+                    {"other.mp3", File(8)},      // another entry now
+                    {"fine.mp3", File(4)}};
+  std::map<std::size_t, UndoStep::Refusal> refusals;
+  for (const UndoStep& step : PlanUndo(pass, std::cref(folder)))
+    refusals[step.index] = step.refusal;
+  EXPECT_EQ(refusals[0], UndoStep::Refusal::kGone);
+  EXPECT_EQ(refusals[1], UndoStep::Refusal::kTaken);
+  EXPECT_EQ(refusals[2], UndoStep::Refusal::kOtherEntry);
+  EXPECT_EQ(refusals[3], UndoStep::Refusal::kNone);
+  // Where identities do not last, another entry of the same kind, size and
+  // time is taken for the one renamed, and said to be unverified.
+  pass.stable = false;
+  folder.entries["other.mp3"] = File(3);
+  folder.entries["other.mp3"].serial = 77;
+  for (const UndoStep& step : PlanUndo(pass, std::cref(folder)))
+    if (step.index == 2) {
+      EXPECT_EQ(step.refusal, UndoStep::Refusal::kNone);
+      EXPECT_TRUE(step.unverified);
+    }
+}
+
+TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {
+  PassRecord pass;
+  RecordedRename made = Made("a-dsp.mp3", "a.mp3", 1), not_made = Made("b-dsp.mp3", "b.mp3", 2);
+  made.outcome = not_made.outcome = RecordedRename::Outcome::kPending;
+  pass.renames = {made};
+  FakeFolder folder;
+  folder.entries = {{"a.mp3", File(1)}};
+  std::vector<UndoStep> steps = PlanUndo(pass, std::cref(folder));
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kNone);
+  EXPECT_TRUE(steps[0].unverified);
+  pass.renames = {not_made};
+  folder.entries = {{"b-dsp.mp3", File(2)}};  // killed before the rename
+  steps = PlanUndo(pass, std::cref(folder));
+  EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kNotMade);
+}
+
+TEST(HereTest, TellsWhatChangedBetweenTwoListings) {
+  const std::vector<ListedEntry> before = {
+      {".", 1}, {"..", 2}, {"Cover-dsp.jpg", 10}, {"Song-dsp.mp3", 11}, {"same.txt", 12}};
+  const std::vector<ListedEntry> after = {
+      {".", 1}, {"..", 2}, {"New-dsp.mp3", 13}, {"Song-dsp.mp3", 14}, {"same.txt", 12}};
+  const std::vector<std::string> changes = ListingChanges(before, after);
+  EXPECT_EQ(changes, (std::vector<std::string>{"Cover-dsp.jpg is gone", "New-dsp.mp3 is new",
+                                               "Song-dsp.mp3 was replaced"}));
+  EXPECT_EQ(ChangesLine(changes),
+            "changed while you answered: Cover-dsp.jpg is gone; New-dsp.mp3 is new; "
+            "Song-dsp.mp3 was replaced\n");
+  EXPECT_EQ(ChangesLine(changes, 1),
+            "changed while you answered: Cover-dsp.jpg is gone; and 2 more\n");
 }
 
 }  // namespace

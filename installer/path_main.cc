@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: MIT
-// nametidy-path add|remove FOLDER: adds FOLDER to the user's PATH
-// (HKCU\Environment Path) exactly once, or removes that entry, and tells
-// running programs that the environment changed. The installer runs it:
-// NSIS's own strings hold 1024 characters, and a longer PATH read into one
-// would come back cut and be written back cut. Here the value is read
-// whole, whatever its length, and its type (REG_EXPAND_SZ or REG_SZ) kept.
+// nametidy-path add|remove [--created] FOLDER: adds FOLDER to the user's
+// PATH (HKCU\Environment Path) exactly once, or removes that entry, and
+// tells running programs that the environment changed. The installer runs
+// it, and records from its exit status whether the install added the entry
+// (and made the value), so that the uninstaller takes off only that:
+//   0  done: added, or removed (or nothing to remove)
+//   1  the registry could not be read or written
+//   2  wrong arguments
+//   3  add: PATH names the folder already; nothing was changed
+//   4  add: there was no Path value; it was made, holding the folder
+// remove --created: the install made the value, so it is deleted, not left
+// empty, once its last entry is gone.
+// It is a program of its own because NSIS's strings hold 1024 characters, and a longer PATH read
+// into one would come back cut and be written back cut. Here the value is read whole, whatever its
+// length, and its type (REG_EXPAND_SZ or REG_SZ) kept.
 #include <windows.h>
 // After windows.h, which it needs:
 #include <shellapi.h>
@@ -42,12 +51,14 @@ int Fail(const char* what, LSTATUS error) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  const std::wstring verb = argc == 3 ? argv[1] : L"";
-  if (verb != L"add" && verb != L"remove") {
-    std::fprintf(stderr, "Usage: nametidy-path add|remove FOLDER\n");
+  const std::wstring verb = argc >= 3 ? argv[1] : L"";
+  const bool created = argc == 4 && verb == L"remove" && std::wstring(argv[2]) == L"--created";
+  if (!((verb == L"add" || verb == L"remove") && argc == 3) && !created) {
+    std::fprintf(stderr, "Usage: nametidy-path add|remove [--created] FOLDER\n");
     return 2;
   }
-  const std::u16string folder(argv[2], argv[2] + wcslen(argv[2]));
+  const wchar_t* const last = argv[argc - 1];
+  const std::u16string folder(last, last + wcslen(last));
   LocalFree(argv);
 
   HKEY key;
@@ -59,7 +70,8 @@ int main() {
   DWORD type = REG_EXPAND_SZ, size = 0;
   std::u16string path;
   status = RegQueryValueExW(key, L"Path", nullptr, &type, nullptr, &size);
-  if (status == ERROR_FILE_NOT_FOUND) {
+  const bool missing = status == ERROR_FILE_NOT_FOUND;
+  if (missing) {
     type = REG_EXPAND_SZ;
   } else if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
     RegCloseKey(key);
@@ -79,20 +91,24 @@ int main() {
 
   const std::u16string changed = verb == L"add" ? WithFolder(path, folder, Expand, Same)
                                                 : WithoutFolder(path, folder, Expand, Same);
-  if (changed != path || status == ERROR_FILE_NOT_FOUND) {
-    if (changed.empty() && status == ERROR_FILE_NOT_FOUND) {
-      RegCloseKey(key);
-      return 0;  // nothing to remove from nothing
-    }
+  if (changed == path) {
+    // The folder is there already, or there is nothing to remove; a value
+    // that the install made and the user emptied goes too.
+    status = ERROR_SUCCESS;
+    if (created && !missing && path.empty()) status = RegDeleteValueW(key, L"Path");
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return Fail("cannot delete the empty PATH", status);
+    return verb == L"add" ? 3 : 0;
+  }
+  if (created && changed.empty())
+    status = RegDeleteValueW(key, L"Path");
+  else
     status = RegSetValueExW(key, L"Path", 0, type, reinterpret_cast<const BYTE*>(changed.c_str()),
                             static_cast<DWORD>((changed.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS) return Fail("cannot write the user's PATH", status);
-    // Explorer and the programs it starts read PATH again.
-    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
-                        reinterpret_cast<LPARAM>(L"Environment"), SMTO_ABORTIFHUNG, 5000, nullptr);
-    return 0;
-  }
   RegCloseKey(key);
-  return 0;
+  if (status != ERROR_SUCCESS) return Fail("cannot write the user's PATH", status);
+  // Explorer and the programs it starts read PATH again.
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+  return verb == L"add" && missing ? 4 : 0;
 }

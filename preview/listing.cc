@@ -17,16 +17,32 @@ bool RenamesHidden(const PreviewLine& line) { return line.old_name.starts_with('
 
 void AppendField(std::string& out, std::string_view field) { out.append(field).push_back('\0'); }
 
+bool Doubtful(const PreviewLine& line) { return !line.further.empty() || !line.doubt.empty(); }
+
+// "x.mp3", or "a-bmi.MP3, then a.MP3,": the names further visits may give.
+std::string Chain(const PreviewLine& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.further.size(); ++i)
+    out += (i > 0 ? ", then " : "") + ShellQuote(line.further[i]);
+  return line.further.size() > 1 ? out + "," : out;
+}
+
+// "y.mp3 is listed again first", or "that entry ..." where it is the holder.
+std::string ListedAgainFirst(const PreviewLine& line) {
+  const bool holder = line.doubt == line.holder_old_name || line.doubt == line.holder_name;
+  return (holder ? std::string("that entry") : ShellQuote(line.doubt)) + " is listed again first";
+}
+
 }  // namespace
 
 void CountLine(const PreviewLine& line, bool dot_hides, ListingCounts& counts) {
   switch (line.outcome) {
     case PreviewLine::Outcome::kClean: ++counts.clean; return;
-    case PreviewLine::Outcome::kKept: ++counts.kept; return;
-    case PreviewLine::Outcome::kRenamed: break;
+    case PreviewLine::Outcome::kKept: ++counts.kept; break;
+    case PreviewLine::Outcome::kRenamed: ++counts.renamed; break;
   }
-  ++counts.renamed;
-  if (!line.further_name.empty()) ++counts.further;
+  if (Doubtful(line)) ++counts.doubtful;
+  if (line.outcome != PreviewLine::Outcome::kRenamed) return;
   if (dot_hides && BecomesHidden(line)) ++counts.become_hidden;
   if (dot_hides && RenamesHidden(line)) ++counts.hidden_renamed;
 }
@@ -40,18 +56,40 @@ std::string FormatLine(const PreviewLine& line, const ListingStyle& style) {
     AppendField(out, renames ? "rename" : "kept");
     AppendField(out, line.old_name);
     AppendField(out, line.new_name);
-    if (!line.further_name.empty()) {
+    std::string_view from = line.new_name;
+    for (const std::string_view further : line.further) {
       AppendField(out, "again");
-      AppendField(out, line.new_name);
-      AppendField(out, line.further_name);
+      AppendField(out, from);
+      AppendField(out, further);
+      from = further;
+    }
+    if (!line.doubt.empty()) {
+      AppendField(out, "doubt");
+      AppendField(out, line.old_name);
+      AppendField(out, line.doubt);
     }
     return out;
   }
-  if (!renames) return "kept: " + ShellQuote(line.old_name) + " (" + KeptReason(line) + ")\n";
+  if (!renames) {
+    out = "kept: " + ShellQuote(line.own_name.empty() ? line.old_name : line.own_name) + " (" +
+          KeptReason(line);
+    if (!line.doubt.empty()) {
+      out += "; renamed after all if " + ListedAgainFirst(line);
+      if (!line.further.empty()) out += ", then " + Chain(line) + " if listed again";
+    }
+    return out + ")\n";
+  }
   out = ShellQuote(line.old_name, style.colour ? ChangedBytes(line.old_name, line.new_name)
                                                : std::vector<bool>{}) +
         " -> " + ShellQuote(line.new_name);
-  if (!line.further_name.empty()) out += " (" + ShellQuote(line.further_name) + " if listed again)";
+  if (Doubtful(line)) {
+    out += " (";
+    if (!line.further.empty()) out += Chain(line) + " if listed again";
+    if (!line.further.empty() && !line.doubt.empty()) out += "; ";
+    if (!line.doubt.empty()) out += "kept instead if " + ListedAgainFirst(line);
+    out += ")";
+  }
+  if (!line.renamed_by.empty()) out += " (by the visit of " + ShellQuote(line.renamed_by) + ")";
   if (style.dot_hides && BecomesHidden(line)) out += " (becomes hidden)";
   if (style.dot_hides && RenamesHidden(line)) out += " (hidden entry)";
   return out + "\n";
@@ -61,8 +99,9 @@ std::string FormatSummary(const ListingCounts& counts) {
   std::string out = std::to_string(counts.renamed) + " would be renamed, " +
                     std::to_string(counts.kept) + " kept, " + std::to_string(counts.clean) +
                     " already clean";
-  if (counts.further > 0)
-    out += "; " + std::to_string(counts.further) + " may clean further if listed again";
+  if (counts.doubtful > 0)
+    out += "; " + std::to_string(counts.doubtful) +
+           " may turn out otherwise where the folder lists renamed entries again";
   if (counts.become_hidden + counts.hidden_renamed > 0) {
     out += "; ";
     if (counts.become_hidden > 0)

@@ -20,7 +20,8 @@ struct ListingStyle {
 
 // The counts that end a listing.
 struct ListingCounts {
-  std::size_t renamed = 0, kept = 0, clean = 0, further = 0;
+  std::size_t renamed = 0, kept = 0, clean = 0;
+  std::size_t doubtful = 0;  // lines a further visit of a renamed entry may change
   std::size_t become_hidden = 0, hidden_renamed = 0;  // where a dot hides
 };
 
@@ -29,13 +30,15 @@ void CountLine(const PreviewLine& line, bool dot_hides, ListingCounts& counts);
 
 // What the listing shows of `line`: nothing for a clean entry; else one
 // line ending in a newline, or, with `style.null`, its NUL-terminated
-// records: rename or kept, the old name and the new name, and after a
-// rename that would clean further, again, the new name and the further
-// one.
+// records of three fields: rename or kept, the old name and the new name;
+// for each name a further visit may give, again, the name before and that
+// name; and where another entry's further visit may change the outcome,
+// doubt, the old name and that entry's name.
 std::string FormatLine(const PreviewLine& line, const ListingStyle& style);
 
 // The summary line, with its newline: "3 would be renamed, 1 kept, 2
-// already clean", and what a second visit or a hidden name would mean.
+// already clean", how many lines further visits may change, and what a
+// hidden name would mean.
 std::string FormatSummary(const ListingCounts& counts);
 
 // The heading of the listing of `dir` among several, as ls heads them:

@@ -12,12 +12,13 @@ using Outcome = PreviewLine::Outcome;
 using Kept = PreviewLine::Kept;
 
 PreviewLine Renamed(std::string_view old_name, std::string_view new_name,
-                    std::string_view further = {}) {
+                    std::span<const std::string_view> further = {}, std::string_view doubt = {}) {
   PreviewLine line{};
   line.outcome = Outcome::kRenamed;
   line.old_name = old_name;
   line.new_name = new_name;
-  line.further_name = further;
+  line.further = further;
+  line.doubt = doubt;
   return line;
 }
 
@@ -50,6 +51,18 @@ PreviewLine Clean(std::string_view name) {
   return line;
 }
 
+// A kept line whose holder may leave its name.
+PreviewLine Unsure(PreviewLine line, std::string_view doubt,
+                   std::span<const std::string_view> further = {}) {
+  line.doubt = doubt;
+  line.further = further;
+  return line;
+}
+
+constexpr std::string_view kX[] = {"x.mp3"};
+constexpr std::string_view kY[] = {"y"};
+constexpr std::string_view kChain[] = {"a-bmi.MP3", "a.MP3"};
+
 TEST(ListingTest, FormatsEachLine) {
   const ListingStyle plain{}, posix{.dot_hides = true};
   const struct {
@@ -58,8 +71,23 @@ TEST(ListingTest, FormatsEachLine) {
     std::string shown;
   } kCases[] = {
       {Renamed("a_b.mp3", "a b.mp3"), plain, "a_b.mp3 -> 'a b.mp3'\n"},
-      {Renamed("x-dsp-ego.mp3", "x-dsp.mp3", "x.mp3"), plain,
+      {Renamed("x-dsp-ego.mp3", "x-dsp.mp3", kX), plain,
        "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again)\n"},
+      {Renamed("a-bmi-cmg-bpm.MP3", "a-bmi-cmg.MP3", kChain), plain,
+       "a-bmi-cmg-bpm.MP3 -> a-bmi-cmg.MP3 (a-bmi.MP3, then a.MP3, if listed again)\n"},
+      {Renamed("0_t.MP3", "0 t.MP3", {}, "0_t-dsp-ego.MP3"), plain,
+       "0_t.MP3 -> '0 t.MP3' (kept instead if 0_t-dsp-ego.MP3 is listed again first)\n"},
+      {Renamed("x-dsp-ego.mp3", "x-dsp.mp3", kX, "y-ego.mp3"), plain,
+       "x-dsp-ego.mp3 -> x-dsp.mp3 (x.mp3 if listed again; kept instead if y-ego.mp3 is listed "
+       "again first)\n"},
+      {Unsure(Taken("x-dsp-ego.mp3", "x-dsp.mp3", "x-dsp.mp3", "x-dsp-ego-ego.mp3"),
+              "x-dsp-ego-ego.mp3"),
+       plain,
+       "kept: x-dsp-ego.mp3 (x-dsp-ego-ego.mp3 takes x-dsp.mp3 first; renamed after all if that "
+       "entry is listed again first)\n"},
+      {Unsure(Taken("x-dsp-ego.mp3", "x-dsp.mp3", "x-dsp.mp3"), "x-dsp-dsp-ego.mp3", kX), plain,
+       "kept: x-dsp-ego.mp3 (x-dsp.mp3 exists; renamed after all if x-dsp-dsp-ego.mp3 is listed "
+       "again first, then x.mp3 if listed again)\n"},
       {Renamed("-dsp.mp3", ".mp3"), posix, "-dsp.mp3 -> .mp3 (becomes hidden)\n"},
       {Renamed("-dsp.mp3", ".mp3"), plain, "-dsp.mp3 -> .mp3\n"},
       {Renamed(".a_b", ".a b"), posix, ".a_b -> '.a b' (hidden entry)\n"},
@@ -77,9 +105,14 @@ TEST(ListingTest, FormatsEachLine) {
       {Renamed("_a_b-dsp.mp3", " a b.mp3"),
        {.colour = true},
        "\x1b[1;31m_\x1b[0ma\x1b[1;31m_\x1b[0mb\x1b[1;31m-dsp\x1b[0m.mp3 -> ' a b.mp3'\n"},
-      {Renamed("x-dsp.mp3", "x.mp3", "y"),
+      {Renamed("x-dsp.mp3", "x.mp3", kY),
        {.null = true},
        "rename\0x-dsp.mp3\0x.mp3\0again\0x.mp3\0y\0"s},
+      {Renamed("a-bmi-cmg-bpm.MP3", "a-bmi-cmg.MP3", kChain, "b"),
+       {.null = true},
+       "rename\0a-bmi-cmg-bpm.MP3\0a-bmi-cmg.MP3\0again\0a-bmi-cmg.MP3\0a-bmi.MP3\0"
+       "again\0a-bmi.MP3\0a.MP3\0doubt\0a-bmi-cmg-bpm.MP3\0b\0"s},
+      {Unsure(Taken("s-dsp", "s", "S"), "t"), {.null = true}, "kept\0s-dsp\0s\0doubt\0s-dsp\0t\0"s},
       {Taken("s-dsp", "s", "S"), {.null = true}, "kept\0s-dsp\0s\0"s},
   };
   for (const auto& c : kCases)
@@ -89,12 +122,13 @@ TEST(ListingTest, FormatsEachLine) {
 TEST(ListingTest, SumsUp) {
   ListingCounts counts;
   for (const PreviewLine& line :
-       {Renamed("a_b", "a b", "x"), Renamed("-dsp.x", ".x"), Renamed(".a_b", ".a b"),
-        Renamed(".c_d", ".c d"), Taken("s-dsp", "s", "s"), Clean("c")})
+       {Renamed("a_b", "a b", kX), Renamed("-dsp.x", ".x"), Renamed(".a_b", ".a b"),
+        Renamed(".c_d", ".c d"), Taken("s-dsp", "s", "s"), Unsure(Taken("t-dsp", "t", "t"), "u"),
+        Clean("c")})
     CountLine(line, true, counts);
   EXPECT_EQ(FormatSummary(counts),
-            "4 would be renamed, 1 kept, 1 already clean; 1 may clean further if listed again; "
-            "1 becomes hidden, 2 hidden entries renamed\n");
+            "4 would be renamed, 2 kept, 1 already clean; 2 may turn out otherwise where the "
+            "folder lists renamed entries again; 1 becomes hidden, 2 hidden entries renamed\n");
   ListingCounts windows;
   CountLine(Renamed("-dsp.x", ".x"), false, windows);
   EXPECT_EQ(FormatSummary(windows), "1 would be renamed, 0 kept, 0 already clean\n");
@@ -111,10 +145,12 @@ TEST(ListingTest, SumsUpEachCountInWords) {
       {{.renamed = 1, .kept = 2, .clean = 0}, "1 would be renamed, 2 kept, 0 already clean"},
       {{.renamed = 2, .kept = 0, .clean = 1}, "2 would be renamed, 0 kept, 1 already clean"},
       {{.renamed = 0, .kept = 1, .clean = 2}, "0 would be renamed, 1 kept, 2 already clean"},
-      {{.renamed = 1, .further = 1},
-       "1 would be renamed, 0 kept, 0 already clean; 1 may clean further if listed again"},
-      {{.renamed = 2, .further = 2},
-       "2 would be renamed, 0 kept, 0 already clean; 2 may clean further if listed again"},
+      {{.renamed = 1, .doubtful = 1},
+       "1 would be renamed, 0 kept, 0 already clean; 1 may turn out otherwise where the folder "
+       "lists renamed entries again"},
+      {{.renamed = 2, .doubtful = 2},
+       "2 would be renamed, 0 kept, 0 already clean; 2 may turn out otherwise where the folder "
+       "lists renamed entries again"},
       {{.renamed = 1, .become_hidden = 1},
        "1 would be renamed, 0 kept, 0 already clean; 1 becomes hidden"},
       {{.renamed = 2, .become_hidden = 2},
@@ -129,11 +165,18 @@ TEST(ListingTest, SumsUpEachCountInWords) {
        "4 would be renamed, 0 kept, 0 already clean; 2 become hidden, 2 hidden entries renamed"},
       {{.renamed = 3, .become_hidden = 1, .hidden_renamed = 2},
        "3 would be renamed, 0 kept, 0 already clean; 1 becomes hidden, 2 hidden entries renamed"},
-      {{.renamed = 3, .kept = 1, .clean = 1, .further = 1, .become_hidden = 2, .hidden_renamed = 1},
-       "3 would be renamed, 1 kept, 1 already clean; 1 may clean further if listed again; "
+      {{.renamed = 3,
+        .kept = 1,
+        .clean = 1,
+        .doubtful = 1,
+        .become_hidden = 2,
+        .hidden_renamed = 1},
+       "3 would be renamed, 1 kept, 1 already clean; 1 may turn out otherwise where the folder "
+       "lists renamed entries again; "
        "2 become hidden, 1 hidden entry renamed"},
-      {{.renamed = 2, .further = 2, .hidden_renamed = 1},
-       "2 would be renamed, 0 kept, 0 already clean; 2 may clean further if listed again; "
+      {{.renamed = 2, .doubtful = 2, .hidden_renamed = 1},
+       "2 would be renamed, 0 kept, 0 already clean; 2 may turn out otherwise where the folder "
+       "lists renamed entries again; "
        "1 hidden entry renamed"},
   };
   for (const auto& c : kCases) EXPECT_EQ(FormatSummary(c.counts), c.shown + "\n");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,16 @@ class NameTable {
   // Appends `name`, cut to 255 bytes as the pass cuts it. A longer name
   // (Windows has them) is also kept whole, aside.
   void Add(std::string_view name);
+  // Appends an entry whose name the code page of the pass's byte-string
+  // calls has no exact form for: `listed`, the look-alike their search
+  // yields for it, and `shown`, its name as UTF-8.
+  void AddWithoutExactForm(std::string_view listed, std::string_view shown);
   // The whole of name `i` as listed, where it is longer than the pass
   // holds; else empty.
   std::string_view LongName(std::size_t i) const;
+  // Entry `i`'s own name as UTF-8, where the code page has no exact form
+  // for it; else empty.
+  std::string_view WithoutExactForm(std::size_t i) const;
   std::string_view operator[](std::size_t i) const {
     return {&blocks_[positions_[i] >> kBlockBits][positions_[i] & (kBlockSize - 1)], lengths_[i]};
   }
@@ -41,6 +49,7 @@ class NameTable {
   std::vector<std::uint32_t> positions_;  // block << kBlockBits | offset
   std::vector<std::uint8_t> lengths_;
   std::vector<std::pair<std::uint32_t, std::string>> long_names_;  // by index
+  std::vector<std::pair<std::uint32_t, std::string>> inexact_;     // by index
 };
 
 // How the directory compares names: a function that maps each name to a
@@ -69,6 +78,9 @@ struct NameRules {
   // Whether a name that begins with a dot is hidden (POSIX; on Windows,
   // hidden is an attribute).
   bool dot_hides = false;
+  // The number of the code page of the pass's byte-string calls, where
+  // some names have no exact form in it (Windows); else 0.
+  unsigned code_page = 0;
 };
 
 // What the pass would do to one entry.
@@ -80,6 +92,10 @@ struct PreviewLine {
     kRefused,       // the platform refuses the rename: `refused` says why
     kTooLong,       // longer than the 255 bytes the pass holds of a name
     kUnsearchable,  // too long for the pass's search to yield at all
+    kNoExactForm,   // the code page has no exact form for the name: the
+                    // pass's search yields a look-alike, which names no
+                    // entry or another (`holder_name`, which the visit
+                    // renames to `new_name`)
   };
   Outcome outcome;
   Kept kept = Kept::kTaken;
@@ -91,10 +107,22 @@ struct PreviewLine {
   // rename earlier in the pass, its name before.
   std::string_view holder_name;
   std::string_view holder_old_name;
-  // Renamed only: the name a second visit would give the entry if the
-  // search listed it again under its new name, or empty where the new name
-  // is already clean.
-  std::string_view further_name;
+  // Where the search lists the entry again after a rename (renamed, or
+  // kept but may be renamed after all): the names further visits may give
+  // it, one a visit, each cleaned from the last; empty where the new name is
+  // clean or none of them can be had.
+  std::span<const std::string_view> further;
+  // Where another entry's further visit may change this outcome (a rename
+  // kept instead, a kept entry renamed after all): that entry's name as
+  // listed; else empty.
+  std::string_view doubt;
+  // Kept as having no exact form: its own name, as UTF-8 (`old_name` is the
+  // look-alike the pass's search yields).
+  std::string_view own_name;
+  // Renamed by the visit of another entry, whose look-alike name is this
+  // entry's name: that entry's own name; else empty.
+  std::string_view renamed_by;
+  unsigned code_page = 0;  // as in NameRules, for kNoExactForm
 };
 
 // Works out, one visit per entry, what the pass would do to each entry of
@@ -104,6 +132,8 @@ struct PreviewLine {
 // pass, if the platform refuses the rename, or if an entry bears the name
 // it would store at that moment, counting the renames before it; and
 // renamed if not. "." and ".." count as entries that bear their names.
+// Every outcome is worked out, and what further visits of renamed entries
+// may change (doubt.h), before the first is handed on.
 void PreviewPass(const NameTable& names, const NameRules& rules,
                  const std::function<void(const PreviewLine&)>& visit);
 

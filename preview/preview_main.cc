@@ -14,12 +14,14 @@
 #include "preview.h"
 #include "preview_platform.h"
 #include "quoting.h"
+#include "tree.h"
 #include "version_text.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: nametidy-preview [--null] [--check] [--quiet] [--color=WHEN] [DIR...]\n"
+    "Usage: nametidy-preview [--recursive] [--null] [--check] [--quiet] [--color=WHEN]\n"
+    "                        [DIR...]\n"
     "       nametidy-preview --help | --version\n"
     "\n"
     "Shows what nametidy would do in each DIR (the working directory if none\n"
@@ -29,6 +31,10 @@ constexpr const char* kHelp =
     "  old -> new                           the entry would be renamed\n"
     "  old -> new (further if listed again)  and cleaned again to further,\n"
     "                                       should the directory list it anew\n"
+    "  old -> new (kept instead if other is listed again first)\n"
+    "  kept: old (why; renamed after all if other is listed again first)\n"
+    "                                       should the directory list another\n"
+    "                                       entry anew, the outcome may change\n"
     "  old -> .new (becomes hidden)         the new name begins with a dot\n"
     "  .old -> .new (hidden entry)          a hidden entry would be renamed\n"
     "  kept: old (new exists)               the cleaned name is taken\n"
@@ -39,19 +45,30 @@ constexpr const char* kHelp =
     "then how many would be renamed, kept, or are already clean. It predicts\n"
     "one visit per entry, counting a name taken or freed by an earlier rename,\n"
     "and takes names to be one where the directory does (some ignore case).\n"
-    "Given several directories, it heads the listing of each with its name.\n"
+    "Every line whose outcome a further visit of a renamed entry can change\n"
+    "says so, on every file system; a line with no warning holds whatever\n"
+    "order the directory lists renamed entries in, and however often.\n"
+    "Given several directories, or --recursive, it heads the listing of each\n"
+    "with its name.\n"
     "\n"
     "Names are quoted as a shell reads them.\n"
     "\n"
+    "  -r, --recursive\n"
+    "            each DIR and every folder under it, each folder after the\n"
+    "            folders under it, as the tree recipe in nametidy(1) tidies\n"
+    "            them (find -depth); not links to folders, nor the contents\n"
+    "            of hidden folders (their own names are still listed)\n"
     "  --null    for scripts: one record of three NUL-terminated fields for\n"
     "            each entry that would be renamed or kept: rename or kept, the\n"
-    "            old name, the new name; after a rename whose new name would\n"
-    "            clean further, a record: again, the new name, the further one;\n"
-    "            given several directories, before each: dir, its name, and an\n"
-    "            empty field. Raw bytes, no quoting, no summary, no colour.\n"
+    "            old name, the new name; after it, for each name further\n"
+    "            visits may give: again, the name before, that name; where\n"
+    "            another entry's further visit may change the outcome: doubt,\n"
+    "            the old name, that entry's name; given several directories,\n"
+    "            before each: dir, its name, and an empty field. Raw bytes, no\n"
+    "            quoting, no summary, no colour.\n"
     "  --check   exit 1 if nametidy would rename at least one entry (of any\n"
-    "            DIR), as make -q asks whether there is work; kept entries do\n"
-    "            not count, renames that would fail do\n"
+    "            folder listed), as make -q asks whether there is work; kept\n"
+    "            entries do not count, renames that would fail do\n"
     "  --quiet   print no listing\n"
     "  --color=WHEN  highlight what nametidy would change (the removed tags,\n"
     "            the underscores that become spaces): auto (the default: on a\n"
@@ -64,6 +81,7 @@ constexpr const char* kHelp =
 // What the command line asks for.
 struct Request {
   bool null = false, check = false, quiet = false, help = false, version = false;
+  bool recursive = false;
   ColourWhen colour = ColourWhen::kAuto;
   std::vector<const char*> dirs;  // none: the working directory
 };
@@ -86,6 +104,8 @@ Request ParseArguments(int argc, char** argv) {
     if (!operands_only && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--")
         operands_only = true;
+      else if (argument == "--recursive" || argument == "-r")
+        request.recursive = true;
       else if (argument == "--null")
         request.null = true;
       else if (argument == "--check")
@@ -161,7 +181,7 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   NameTable names = ReadDirectory(shown_dir);
   const bool folds_case = DirectoryFoldsCase(names);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, style.dot_hides};
+                        kPlatformRenameRule, style.dot_hides, CodePageNumber()};
   ListingCounts counts;
   PreviewPass(names, rules, [&](const PreviewLine& entry) {
     CountLine(entry, style.dot_hides, counts);
@@ -171,6 +191,27 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   if (counts.renamed > 0 && !DirectoryWritable())
     Report(shown_dir + " is not writable: every rename listed would fail");
   return counts.renamed;
+}
+
+// The folders of the tree under each of `dirs` (the working directory,
+// shown as ".", if none), each tree's folders deepest first, as
+// TreeFolders orders them.
+std::vector<std::string> TreeOfEach(const std::vector<const char*>& dirs,
+                                    const WorkingDirectory& start) {
+  const ListSubfolders list = [&](const std::string& folder, std::vector<std::string>& names) {
+    // A folder that cannot be read is said so when its turn comes.
+    NameTable entries;
+    if (!start.Return() || EnterDirectory(folder.c_str()) != 0 || ListDirectory(entries) != 0)
+      return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (EntersFolder(entries[i])) names.emplace_back(entries[i]);
+    return true;
+  };
+  std::vector<std::string> folders;
+  for (const char* dir : dirs.empty() ? std::vector<const char*>{"."} : dirs)
+    for (std::string& folder : TreeFolders(dir, list)) folders.push_back(std::move(folder));
+  if (!start.Return()) Fail("cannot return to the starting directory");
+  return folders;
 }
 
 // The whole program but for the reporting of a Failure.
@@ -194,25 +235,33 @@ int Preview(int argc, char** argv) {
                            UseColour(request.colour, output.can_colour(), std::getenv("TERM"),
                                      std::getenv("NO_COLOR"), request.null),
                            kDotHides};
-  std::vector<const char*> dirs = request.dirs;
-  if (dirs.empty()) dirs.push_back(nullptr);
   // Each directory given is found from where the program started.
   const WorkingDirectory start;
+  std::vector<const char*> dirs = request.dirs;
+  std::vector<std::string> tree;  // with --recursive: what dirs point into
+  if (request.recursive) {
+    tree = TreeOfEach(dirs, start);
+    dirs.clear();
+    for (const std::string& folder : tree) dirs.push_back(folder.c_str());
+  }
+  if (dirs.empty()) dirs.push_back(nullptr);
   bool failed = false;
   std::size_t renamed = 0;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
-    if (dirs.size() > 1 && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
+    const bool headed = dirs.size() > 1 || request.recursive;
+    if (headed && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
     try {
       renamed += PreviewDirectory(dirs[i], request, style);
     } catch (const Failure& failure) {
-      if (dirs.size() == 1) throw;
+      if (!headed) throw;
       Report(failure.message);  // as ls does: the others are still listed
       failed = true;
     }
     if (i + 1 < dirs.size() && !start.Return()) Fail("cannot return to the starting directory");
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !printed)
-    Fail(std::string("cannot write the listing: ") + std::strerror(errno));
+    Fail("cannot write the listing: " +
+         (printed ? std::string(std::strerror(errno)) : DescribeWriteFailure()));
   if (failed) return 2;
   return request.check && renamed > 0 ? 1 : 0;
 }

@@ -20,6 +20,11 @@ std::int32_t ListDirectory(NameTable& names);
 // null where every rename is tried as asked.
 extern const RenameRule kPlatformRenameRule;
 
+// The number of the code page in which the pass's byte-string calls name
+// entries, where some names may have no exact form in it (Windows: the
+// ANSI code page); else 0.
+unsigned CodePageNumber();
+
 // Whether a name that begins with a dot is hidden: on POSIX; on Windows,
 // hidden is an attribute.
 extern const bool kDotHides;
@@ -38,6 +43,13 @@ class WorkingDirectory {
   int fd_ = -1;        // POSIX: a descriptor of it
   std::wstring path_;  // Windows: its path
 };
+
+// Whether --recursive goes into the entry `name` of the working directory:
+// a folder itself, never a link to one (nor a junction), and not hidden.
+// On POSIX a name that begins with a dot is hidden, as the tree recipe's
+// `find ! -path '*/.*'` takes it; on Windows, a folder with the hidden or
+// system attribute, as cmd's `for /d` takes it.
+bool EntersFolder(std::string_view name);
 
 // Makes `dir` the working directory: 0, or the error number.
 std::int32_t EnterDirectory(const char* dir);
@@ -82,6 +94,8 @@ class ListingOutput {
 
  private:
   bool can_colour_ = false;
-  bool restore_mode_ = false;  // Windows: the console's mode, as it was
-  unsigned long saved_mode_ = 0;
+  bool restore_mode_ = false;  // Windows: whether to give the console its mode back
+#ifdef _WIN32
+  unsigned long saved_mode_ = 0;  // the console's mode, as it was
+#endif
 };

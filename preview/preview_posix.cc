@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ascii.h"
 #include "platform.h"
 #include "preview_platform.h"
-#include "quoting.h"
+#include "utf8.h"
 
 std::int32_t ListDirectory(NameTable& names) {
   DirectorySearch search;
@@ -33,6 +34,16 @@ bool WorkingDirectory::Return() const { return fd_ >= 0 && fchdir(fd_) == 0; }
 // tried onto the cleaned name as it is.
 const RenameRule kPlatformRenameRule = nullptr;
 
+bool EntersFolder(std::string_view name) {
+  if (name.starts_with('.')) return false;  // hidden, and "." and ".."
+  struct stat entry;
+  return fstatat(AT_FDCWD, std::string(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(entry.st_mode);
+}
+
+// Names are bytes, each its own exact form.
+unsigned CodePageNumber() { return 0; }
+
 std::int32_t EnterDirectory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }
 
 std::string DescribeError(std::int32_t error) { return std::strerror(error); }
@@ -40,6 +51,8 @@ std::string DescribeError(std::int32_t error) { return std::strerror(error); }
 bool DirectoryFoldsCase(const NameTable& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string name(names[i]);
+    // Every letter's case turned round, not raised: a name of capitals
+    // must change too.
     std::string flipped = name;
     for (char& c : flipped) {
       if (c >= 'a' && c <= 'z')
@@ -60,28 +73,6 @@ bool DirectoryFoldsCase(const NameTable& names) {
   return false;  // no letters to tell by, nor names that differ in case only
 }
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string FoldCase(std::string_view name) {
   // Letters beyond ASCII fold too, by Unicode's simple case mapping, as the
   // upcase tables of exFAT and NTFS do; bytes that are not UTF-8 stay.
@@ -94,10 +85,8 @@ std::string FoldCase(std::string_view name) {
       folded += name[at++];
       continue;
     }
-    char32_t upper = code;
-    if (code >= 'a' && code <= 'z')
-      upper = code - 0x20;
-    else if (code >= 0x80 && utf8)
+    char32_t upper = UpperAsciiChar(code);
+    if (code >= 0x80 && utf8)
       upper = static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), utf8));
     AppendUtf8(folded, upper);
     at += length;

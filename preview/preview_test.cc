@@ -6,26 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "preview_lines.h"
+
 namespace {
 
 using Outcome = PreviewLine::Outcome;
-
-// A PreviewLine that owns its names.
-struct Line {
-  Outcome outcome;
-  std::string old_name, new_name, further_name;
-};
-
-std::vector<Line> Preview(const std::vector<std::string>& listed, NameFold fold = nullptr) {
-  NameTable names;
-  for (const std::string& name : listed) names.Add(name);
-  std::vector<Line> lines;
-  PreviewPass(names, {.fold = fold}, [&](const PreviewLine& line) {
-    lines.push_back({line.outcome, std::string(line.old_name), std::string(line.new_name),
-                     std::string(line.further_name)});
-  });
-  return lines;
-}
 
 // The outcome for each name, in order.
 std::vector<Outcome> Outcomes(const std::vector<std::string>& names, NameFold fold = nullptr) {
@@ -75,17 +60,10 @@ TEST(PreviewPassTest, SaysWhatASecondVisitWouldDo) {
   const std::vector<Line> lines = Preview({"x-dsp-ego.mp3", "y-ego-dsp.mp3", "z_-dsp-ego.mp3"});
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].new_name, "x-dsp.mp3");
-  EXPECT_EQ(lines[0].further_name, "x.mp3");
+  EXPECT_EQ(lines[0].further, std::vector<std::string>{"x.mp3"});
   EXPECT_EQ(lines[1].new_name, "y.mp3");
-  EXPECT_EQ(lines[1].further_name, "");  // already clean
-  EXPECT_EQ(lines[2].further_name, "z .mp3");
-}
-
-std::string AsciiUpper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return upper;
+  EXPECT_TRUE(lines[1].further.empty());  // already clean
+  EXPECT_EQ(lines[2].further, std::vector<std::string>{"z .mp3"});
 }
 
 TEST(PreviewPassTest, TakesNamesToBeOneWhereTheDirectoryFoldsCase) {
@@ -193,6 +171,41 @@ TEST(KeptReasonTest, SaysEachReasonInWords) {
       {refused(NameFault::kNone, false), "Windows refuses the rename"},
   };
   for (const auto& c : kCases) EXPECT_EQ(KeptReason(c.line), c.reason);
+}
+
+TEST(PreviewPassTest, KeepsANameWithNoExactFormAndRenamesTheEntryItsLookAlikeNames) {
+  // As code page 1252 lists Ａ-dsp.txt, Ā_b.mp3 and Ω-dsp.txt: by their
+  // best fit, which no entry bears but A-dsp.txt; the pass's visit of
+  // Ａ-dsp.txt renames that entry, if it comes first.
+  const auto preview = [](bool look_alike_first) {
+    NameTable names;
+    if (!look_alike_first) names.Add("A-dsp.txt");
+    names.AddWithoutExactForm("A-dsp.txt", "\xef\xbc\xa1-dsp.txt");
+    names.AddWithoutExactForm("A_b.mp3", "\xc4\x80_b.mp3");
+    names.AddWithoutExactForm("O-dsp.txt", "\xce\xa9-dsp.txt");
+    if (look_alike_first) names.Add("A-dsp.txt");
+    std::vector<std::string> shown;
+    PreviewPass(names, {.fold = AsciiUpper, .code_page = 1252}, [&](const PreviewLine& line) {
+      const bool kept = line.outcome == Outcome::kKept;
+      std::string said = kept ? "kept " : "rename ";
+      said.append(line.own_name.empty() ? line.old_name : line.own_name).append(" ");
+      said.append(line.new_name).append(" ").append(line.holder_name).append("|");
+      said.append(line.renamed_by);
+      if (kept) said.append("|").append(KeptReason(line));
+      shown.push_back(said);
+    });
+    return shown;
+  };
+  EXPECT_EQ(preview(true),
+            (std::vector<std::string>{
+                "kept \xef\xbc\xa1-dsp.txt A.txt A-dsp.txt||no exact form in code page 1252; its "
+                "visit renames A-dsp.txt to A.txt",
+                "kept \xc4\x80_b.mp3 A b.mp3 ||no exact form in code page 1252",
+                "kept \xce\xa9-dsp.txt O.txt ||no exact form in code page 1252",
+                "rename A-dsp.txt A.txt |\xef\xbc\xa1-dsp.txt",
+            }));
+  EXPECT_EQ(preview(false)[0], "rename A-dsp.txt A.txt |");
+  EXPECT_EQ(preview(false)[1], "kept \xef\xbc\xa1-dsp.txt A.txt ||no exact form in code page 1252");
 }
 
 TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndLongNamesWhole) {

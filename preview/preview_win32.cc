@@ -11,39 +11,11 @@
 #include <cwchar>
 #include <string>
 
-#include "console_output.h"
 #include "preview_platform.h"
 #include "windows_names.h"
+#include "windows_text.h"
 
 namespace {
-
-// `name`, bytes in the ANSI code page (UTF-8 where the manifest is
-// honoured), as UTF-16.
-std::wstring AsWide(std::string_view name) {
-  std::wstring wide;
-  if (!name.empty()) {
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    wide.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
-  }
-  return wide;
-}
-
-// `name`, as the byte-string calls give it: WideCharToMultiByte in the ANSI
-// code page with no flags, which puts a look-alike ("best fit") or '?' for
-// a character the code page lacks, as FindNextFileA does.
-std::string AsAnsi(std::wstring_view name) {
-  std::string bytes;
-  if (!name.empty()) {
-    const int length = WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()), bytes.data(), length,
-                        nullptr, nullptr);
-  }
-  return bytes;
-}
 
 // What the pass's rename does before MoveFileA (app/platform_win32.cc):
 // drop the new name's trailing spaces and dots, and refuse the names that
@@ -53,9 +25,15 @@ RenameVerdict WindowsRename(std::string_view old_name, std::string_view cleaned)
   return {FindRenameFault(old_name, stored, DecodeAnsiCodePage), stored};
 }
 
+// The key of a name that does not convert: its bytes, after one that no
+// UTF-8 holds, so that it is one only with itself, never with every other
+// such name nor with a folded one.
+std::string UnfoldedKey(std::string_view name) { return std::string(1, '\xff').append(name); }
+
 }  // namespace
 
 const RenameRule kPlatformRenameRule = WindowsRename;
+unsigned CodePageNumber() { return GetACP(); }
 const bool kDotHides = false;
 
 WorkingDirectory::WorkingDirectory() {
@@ -69,8 +47,11 @@ bool WorkingDirectory::Return() const {
 }
 
 // The names come from the wide calls, whole, and are turned into what the
-// pass's byte-string calls would yield: a name too long for those is then
-// seen as such, where FindNextFileA would cut it or fail.
+// pass's byte-string calls would yield (in the ANSI code page, with best
+// fit, as FindNextFileA writes them): a name too long for those is then
+// seen as such, where FindNextFileA would cut it or fail. A name that
+// cannot be turned so ends the listing with the error, as no name can
+// stand for it.
 std::int32_t ListDirectory(NameTable& names) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(L"*", &found);
@@ -80,7 +61,24 @@ std::int32_t ListDirectory(NameTable& names) {
   }
   DWORD error = 0;
   for (;;) {
-    names.Add(AsAnsi({found.cFileName, wcsnlen(found.cFileName, std::size(found.cFileName))}));
+    const std::wstring_view wide{found.cFileName,
+                                 wcsnlen(found.cFileName, std::size(found.cFileName))};
+    const Converted<std::string> name = AnsiFromWide(wide, Fit::kBestFit);
+    if (!name) {
+      error = name.error;
+      break;
+    }
+    // A name with a character that the code page has no exact form for is
+    // yielded to the pass as its look-alike (or '?'): kept aside as itself.
+    const bool ascii = std::ranges::all_of(wide, [](wchar_t unit) { return unit < 0x80; });
+    const Converted<std::string> exact =
+        ascii ? Converted<std::string>{} : AnsiFromWide(wide, Fit::kStrict);
+    if (exact && exact.used_default) {
+      const Converted<std::string> own = Utf8FromWide(wide);
+      names.AddWithoutExactForm(name.text, own ? own.text : name.text);
+    } else {
+      names.Add(name.text);
+    }
     if (!FindNextFileW(search, &found)) {
       error = GetLastError();  // ERROR_NO_MORE_FILES at the end
       break;
@@ -95,9 +93,15 @@ bool OwnsConsoleAlone() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void WaitForEnter() {
-  WriteText(stdout, "\nPress Enter to close this window.");
-  for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
+void WaitForEnter() { WaitForEnterToClose(); }
+
+bool EntersFolder(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+  constexpr DWORD kPassedOver =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & kPassedOver);
 }
 
 std::int32_t EnterDirectory(const char* dir) {
@@ -105,13 +109,7 @@ std::int32_t EnterDirectory(const char* dir) {
 }
 
 std::string DescribeError(std::int32_t error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == '.' || text[length - 1] == ' '))
-    --length;
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  return SystemErrorText(static_cast<std::uint32_t>(error));
 }
 
 bool DirectoryFoldsCase(const NameTable&) { return true; }
@@ -119,23 +117,20 @@ bool DirectoryFoldsCase(const NameTable&) { return true; }
 std::string FoldCase(std::string_view name) {
   // Each UTF-16 unit raised by the system's own table: names that
   // CompareStringOrdinal with ignore-case takes to be one fold alike.
-  std::wstring stored = AsWide(name);
-  if (!stored.empty()) CharUpperBuffW(stored.data(), static_cast<DWORD>(stored.size()));
-  std::string folded;
-  if (!stored.empty()) {
-    const int length = WideCharToMultiByte(
-        CP_UTF8, 0, stored.data(), static_cast<int>(stored.size()), nullptr, 0, nullptr, nullptr);
-    folded.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_UTF8, 0, stored.data(), static_cast<int>(stored.size()), folded.data(),
-                        length, nullptr, nullptr);
-  }
-  return folded;
+  Converted<std::wstring> stored = WideFromAnsi(name);
+  if (!stored) return UnfoldedKey(name);
+  if (!stored.text.empty())
+    CharUpperBuffW(stored.text.data(), static_cast<DWORD>(stored.text.size()));
+  Converted<std::string> folded = Utf8FromWide(stored.text);
+  return folded ? std::move(folded.text) : UnfoldedKey(name);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  const std::wstring wide_a = AsWide(a), wide_b = AsWide(b);
-  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
-                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+  const Converted<std::wstring> wide_a = WideFromAnsi(a), wide_b = WideFromAnsi(b);
+  if (!wide_a || !wide_b) return a == b;  // as FoldCase: one only with itself
+  return CompareStringOrdinal(wide_a.text.data(), static_cast<int>(wide_a.text.size()),
+                              wide_b.text.data(), static_cast<int>(wide_b.text.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 bool DirectoryWritable() {

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "utf8.h"
 
 namespace {
 
@@ -35,10 +39,42 @@ std::size_t ShowableUtf8(std::string_view bytes) {
   return c.length == 0 || control || Deceptive(c.code) ? 0 : c.length;
 }
 
-// Whether the ASCII byte `c` may stand unquoted in a shell word.
-bool SafeUnquoted(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("%+,-./:=@^_").find(static_cast<char>(c)) != std::string_view::npos;
+// For each byte: whether it may stand unquoted in a shell word (ASCII
+// only), and whether it is printable ASCII, shown as it is within quotes.
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0x20; c < 0x7F; ++c) classes[static_cast<std::size_t>(c)] = 2;
+  for (int c = 0; c < 256; ++c)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("%+,-./:=@^_").find(static_cast<char>(c)) != std::string_view::npos)
+      classes[static_cast<std::size_t>(c)] |= 1;
+  return classes;
+}();
+constexpr std::uint8_t kSafe = 1, kPrintable = 2;
+
+bool SafeUnquoted(unsigned char c) { return (kByteClass[c] & kSafe) != 0; }
+
+// `name`, printable ASCII only, quoted as ShellQuote quotes it, with no
+// highlight: single quotes around each run of bytes but the quote, which
+// stands outside them as \'.
+std::string QuotePrintableAscii(std::string_view name, bool needs_quotes) {
+  if (!needs_quotes) return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  bool quoted = false;
+  for (const char c : name) {
+    if (c == '\'') {
+      if (quoted) out += '\'';
+      out += "\\'";
+      quoted = false;
+    } else {
+      if (!quoted) out += '\'';
+      out += c;
+      quoted = true;
+    }
+  }
+  if (quoted || name.empty()) out += name.empty() ? "''" : "'";
+  return out;
 }
 
 // Appends `byte` as a $'...' escape: a C escape where there is one, else
@@ -81,37 +117,13 @@ Piece NextPiece(std::string_view name, std::size_t at) {
 
 }  // namespace
 
-Utf8Char DecodeUtf8(std::string_view bytes) {
-  if (bytes.empty()) return {0, 0};
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (bytes.size() < length) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF) return {0, 0};
-  return {code, length};
-}
-
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight) {
+  if (highlight.empty()) {
+    // Most names are printable ASCII: those need no decoding.
+    std::uint8_t all = kSafe | kPrintable;
+    for (const char c : name) all &= kByteClass[static_cast<unsigned char>(c)];
+    if (all & kPrintable) return QuotePrintableAscii(name, name.empty() || !(all & kSafe));
+  }
   bool needs_quotes = name.empty();
   for (std::size_t at = 0; at < name.size() && !needs_quotes;) {
     const Piece piece = NextPiece(name, at);
@@ -134,22 +146,27 @@ std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight
   for (std::size_t at = 0; at < name.size();) {
     const Piece piece = NextPiece(name, at);
     const bool want_lit = !highlight.empty() && highlight[at];
-    if (want_lit != lit) {
-      out += want_lit ? kHighlightOn : kHighlightOff;
-      lit = want_lit;
+    // The highlight covers the bytes alone, never the quotes around them:
+    // it ends before a quote closes and begins after one opens.
+    const In wanted = !needs_quotes      ? In::kNothing
+                      : !piece.shown     ? In::kDollarQuotes
+                      : name[at] == '\'' ? In::kNothing
+                                         : In::kQuotes;
+    if (lit && (!want_lit || wanted != in)) {
+      out += kHighlightOff;
+      lit = false;
     }
-    if (!needs_quotes) {
-      out.append(name.substr(at, piece.length));
-    } else if (!piece.shown) {
-      enter(In::kDollarQuotes);
+    enter(wanted);
+    if (want_lit && !lit) {
+      out += kHighlightOn;
+      lit = true;
+    }
+    if (!piece.shown)
       AppendEscaped(out, static_cast<unsigned char>(name[at]));
-    } else if (name[at] == '\'') {
-      enter(In::kNothing);
+    else if (name[at] == '\'')
       out += "\\'";
-    } else {
-      enter(In::kQuotes);
+    else
       out.append(name.substr(at, piece.length));
-    }
     at += piece.length;
   }
   if (lit) out += kHighlightOff;

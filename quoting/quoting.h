@@ -3,10 +3,11 @@
 // name can be pasted into a POSIX shell.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "utf8.h"  // DecodeUtf8, which decides what shows as itself
 
 // `name` quoted the way `ls --quoting-style=shell-escape` quotes it:
 // - as it is when every byte is safe in a shell word: ASCII letters, digits
@@ -22,12 +23,3 @@
 // Bytes marked in `highlight` (if not empty, one flag a byte) are wrapped in
 // the terminal's colour for removed text, inside the quotes.
 std::string ShellQuote(std::string_view name, const std::vector<bool>& highlight = {});
-
-// One character of UTF-8 at the start of some bytes: its code point and its
-// length, or length 0 where they are not valid UTF-8 (cut short, overlong,
-// a surrogate, beyond U+10FFFF).
-struct Utf8Char {
-  char32_t code;
-  std::size_t length;
-};
-Utf8Char DecodeUtf8(std::string_view bytes);

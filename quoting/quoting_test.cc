@@ -74,6 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"\xf3\xa0\x80\x81", "$'\\363\\240\\200\\201'"},    // U+E0001
                     QuoteCase{"\xf3\xa0\x81\xbf", "$'\\363\\240\\201\\277'"}));  // U+E007F
 
+// The highlight as "[" and "]", and the marked bytes as "^" under a name.
+TEST(ShellQuoteHighlightTest, HighlightsTheMarkedBytesAloneNeverAQuote) {
+  const struct {
+    std::string name, marks, quoted;
+  } kCases[] = {
+      {"x-ds.mp3", " ^^^", "x[-ds].mp3"},
+      {"a b", "  ^", "'a [b]'"},
+      {"Caf\xe9_x.mp3", "    ^", "'Caf'$'\\351''[_]x.mp3'"},  // a quote opens before it
+      {"a_\xe9", " ^^", "'a[_]'$'[\\351]'"},                  // a quote closes after it
+      {"\n-dsp", " ^^^^", "$'\\n''[-dsp]'"},
+      {"it's_x-dsp", "    ^ ^^^^", "'it'\\''s[_]x[-dsp]'"},
+      {"a\xe2\x80\x8b-dsp.mp3", "    ^^^^", "'a'$'\\342\\200\\213''[-dsp].mp3'"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<bool> highlight(c.name.size(), false);
+    for (std::size_t i = 0; i < c.marks.size(); ++i) highlight[i] = c.marks[i] == '^';
+    std::string shown = ShellQuote(c.name, highlight);
+    for (const auto& [code, mark] : {std::pair{"\x1b[1;31m", "["}, std::pair{"\x1b[0m", "]"}})
+      for (std::size_t at; (at = shown.find(code)) != std::string::npos;)
+        shown.replace(at, std::string_view(code).size(), mark);
+    EXPECT_EQ(shown, c.quoted) << testing::PrintToString(c.name);
+  }
+}
+
 // The UTF-8 encoding of `code`, which may be a surrogate.
 std::string Utf8(char32_t code) {
   std::string out;
@@ -258,6 +282,20 @@ std::string ThroughShell(const std::string& quoted) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? read_back : "<bash failed>";
+}
+
+TEST(ShellQuoteHighlightTest, QuotesPlainAsciiAsAnEmptyHighlightDoes) {
+  // Printable ASCII takes a quicker way than other names, or a highlight:
+  // both must give the same bytes.
+  std::uint32_t state = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string name;
+    for (std::size_t length = n % 9; length > 0; --length) {
+      state = state * 1103515245 + 12345;
+      name += "a'_ -x$\\\"!~"[(state >> 16) % 11];
+    }
+    ASSERT_EQ(ShellQuote(name), ShellQuote(name, std::vector<bool>(name.size(), false))) << name;
+  }
 }
 
 TEST(ShellQuotePasteTest, TheShellReadsBackEveryByte) {

@@ -4,19 +4,16 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii.h"
+
 namespace {
 
 constexpr std::u16string_view kReserved = u"\\/:*?\"<>|";
 
-// The unit with a to z raised to A to Z.
-constexpr char16_t UpperUnit(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
-}
-
 bool EqualFolded(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperUnit(a[i]) != UpperUnit(b[i])) return false;
+    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
   return true;
 }
 

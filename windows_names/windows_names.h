@@ -85,6 +85,7 @@ RenameFault FindRenameFault(std::string_view old_name, std::string_view new_name
                             AnsiDecoder decode) noexcept;
 
 #ifdef _WIN32
-// The decoder of the byte-string calls: MultiByteToWideChar with CP_ACP.
+// The decoder of the byte-string calls: MultiByteToWideChar with CP_ACP
+// (WideFromAnsi, windows_text.h).
 int DecodeAnsiCodePage(std::string_view bytes, std::span<char16_t> wide) noexcept;
 #endif

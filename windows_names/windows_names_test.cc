@@ -6,7 +6,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "windows_text.h"
 #else
 #include <iconv.h>
 #endif
@@ -20,10 +20,9 @@ std::u16string Decode(const std::string& bytes, unsigned code_page) {
   std::u16string wide(bytes.size(), u'\0');
   if (bytes.empty()) return wide;
 #ifdef _WIN32
-  const int length =
-      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                          reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(length));
+  const Converted<std::wstring> decoded = WideFromAnsi(bytes, code_page);
+  EXPECT_TRUE(decoded) << "not read in code page " << code_page << ": " << decoded.error;
+  wide.assign(decoded.text.begin(), decoded.text.end());
 #else
   const std::string from = code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
   const iconv_t convert = iconv_open("UTF-16LE", from.c_str());

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// What tells one entry of a directory from another, whatever its name: the
+// identity recorded for each rename, by which an undo knows that it renames
+// back the entry that was renamed and no other.
+#pragma once
+
+#include <cstdint>
+
+#include "name_string.h"
+
+// The kind of an entry, as far as an undo needs to tell.
+enum class EntryKind : std::uint8_t { kUnknown, kFile, kDirectory, kSymlink, kOther };
+
+struct EntryIdentity {
+  bool known = false;  // false: the entry could not be looked up
+  EntryKind kind = EntryKind::kUnknown;
+  // The file system's own: POSIX the device and the inode; Windows the
+  // volume serial and the 128-bit file ID (low and high halves).
+  std::uint64_t device = 0;
+  std::uint64_t serial = 0;
+  std::uint64_t serial_high = 0;
+  // When the entry was made, where the file system says (POSIX statx birth
+  // time; Windows the creation time): an inode number reused for a new
+  // entry then tells apart.
+  bool has_birth = false;
+  std::int64_t birth_seconds = 0;
+  std::uint32_t birth_nanoseconds = 0;
+  // What a file system without stable identities can be matched by.
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::uint32_t modified_nanoseconds = 0;
+};
+
+// The identity of the entry `name` of the working directory, looked up
+// without following a symbolic link and without opening the entry (a fifo
+// would block); known is false if it cannot be looked up.
+EntryIdentity IdentifyEntry(const NameString& name) noexcept;
+
+#ifdef _WIN32
+// The identity of the entry open as `handle` (a Windows HANDLE).
+EntryIdentity IdentifyHandle(void* handle) noexcept;
+#endif
+
+// Whether the file system of the working directory keeps an entry's
+// identity for its life: not on FAT and exFAT (where it follows the
+// directory entry) nor, on Linux, through FUSE (which numbers inodes itself
+// unless mounted with use_ino).
+bool IdentitiesStable() noexcept;
+
+// Whether `a` and `b` are one entry: by identity where `stable`, else by
+// kind, size and modification time, which is all that can be told there.
+bool SameEntry(const EntryIdentity& a, const EntryIdentity& b, bool stable) noexcept;

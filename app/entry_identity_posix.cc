@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+
+#include "entry_identity.h"
+#include "platform.h"
+
+namespace {
+
+EntryKind KindOf(unsigned mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(mode)) return EntryKind::kSymlink;
+  return EntryKind::kOther;
+}
+
+// File systems whose inode numbers do not stay with an entry: vfat and
+// exfat number inodes by where the directory entry lies, and FUSE hands
+// out its own unless the file system asked for use_ino.
+constexpr long kUnstableFileSystems[] = {
+    0x4d44,      // MSDOS_SUPER_MAGIC (vfat)
+    0x2011BAB0,  // EXFAT_SUPER_MAGIC
+    0x65735546,  // FUSE_SUPER_MAGIC
+};
+
+}  // namespace
+
+EntryIdentity IdentifyEntry(const NameString& name) noexcept {
+  EntryIdentity identity;
+  struct statx found;
+  // AT_STATX_DONT_SYNC: a network file system answers from its cache.
+  if (statx(AT_FDCWD, TerminatedName(name).data(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+            STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &found) != 0)
+    return identity;
+  identity.known = true;
+  identity.kind = KindOf(found.stx_mode);
+  identity.device = makedev(found.stx_dev_major, found.stx_dev_minor);  // as st_dev
+  identity.serial = found.stx_ino;
+  // The birth time only where the file system reports it in stx_mask.
+  identity.has_birth = (found.stx_mask & STATX_BTIME) != 0;
+  if (identity.has_birth) {
+    identity.birth_seconds = found.stx_btime.tv_sec;
+    identity.birth_nanoseconds = found.stx_btime.tv_nsec;
+  }
+  identity.size = found.stx_size;
+  identity.modified_seconds = found.stx_mtime.tv_sec;
+  identity.modified_nanoseconds = found.stx_mtime.tv_nsec;
+  return identity;
+}
+
+bool IdentitiesStable() noexcept {
+  struct statfs fs;
+  if (statfs(".", &fs) != 0) return false;
+  for (const long type : kUnstableFileSystems)
+    if (static_cast<long>(fs.f_type) == type) return false;
+  return true;
+}

@@ -1,0 +1,364 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# nametidy-here on Linux, run as a user runs it, in real folders under BASE:
+# every file holds its first name, so that what became of each entry is
+# told by its content, whatever its name now.
+#   SOURCE_DIR=... here_posix_test.sh BUILD_DIR BASE CASE [ENTRIES]
+# CASE is one of:
+#   relist     ENTRIES (2000) files that clean further if listed again,
+#              answered y on standard input; the record holds exactly the
+#              renames made, second visits included (on a file system that
+#              lists entries again, RELIST_EXPECTED=1 makes it required),
+#              and --undo restores every first name
+#   same       nametidy and nametidy-here --yes leave the same names
+#   changes    the folder changed while the question waits
+#   kill       SIGKILL part-way through the pass (strace slows the renames)
+#   refusals   what an undo will not restore, and that it replaces nothing
+#   bad-input  missing folder, corrupt and newer records, an unwritable
+#              state folder, the end of input at the question, a busy folder
+#   tree       the documents' recipes that tidy and undo a tree of folders
+#   unverified on a file system without lasting identities (the matrix's
+#              exfat-fuse), the undo matches loosely and says so
+# Exit status 0 fine, 1 a fault, 77 the case cannot run here (SKIPPED).
+set -u
+build=$(cd "$1" && pwd) base=$2 case=$3 entries=${4:-2000}
+here=$build/nametidy-here
+dump=$build/record_dump
+failures=0
+fail() {
+  echo "here $case: $*" >&2
+  failures=$((failures + 1))
+}
+
+scratch=$(mktemp -d -p "$base" here-test.XXXXXX) || exit 1
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch"' EXIT
+export XDG_STATE_HOME=$scratch/state
+dir=$scratch/folder
+mkdir "$dir"
+
+# Makes file `name` in $dir, holding its name.
+make_file() { printf '%s' "$1" >"$dir/$1"; }
+# The names in folder $1 (default $dir), one a line, sorted.
+names() { (cd "${1:-$dir}" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort); }
+# What file $1 of $dir holds, in `held` (read without starting a process).
+read_held() { held=""; IFS= read -r -d '' held <"$dir/$1"; }
+# Every file of $dir holds its name: every first name is back.
+all_first_names() {
+  local name
+  while IFS= read -r name; do
+    [[ -f $dir/$name ]] && read_held "$name"
+    [[ $held == "$name" ]] || { fail "$name does not hold its name"; return 1; }
+  done < <(names)
+}
+# The record of the folder's last pass.
+last_record() { find "$XDG_STATE_HOME/nametidy" -name '*.pass' | LC_ALL=C sort | tail -n 1; }
+
+# Each name in $dir, a tab, and what the file holds, one a line.
+snapshot() {
+  local name
+  while IFS= read -r name; do
+    read_held "$name"
+    printf '%s\t%s\n' "$name" "$held"
+  done < <(names)
+}
+
+# Checks that the record `$1` holds exactly the renames made, on the folder
+# `$2` (a snapshot before the pass): applied in order to its names they give the folder's names now, and each file holds the first
+# content of the entry the record says it is. Sets `agains` to the number of
+# second visits.
+check_record() {
+  local record=$1 before=$2 kind old new name
+  declare -A content=()
+  while IFS=$'\t' read -r name old; do content[$name]=$old; done <"$before"
+  agains=0
+  declare -A made=()
+  while IFS=$'\t' read -r kind old new; do
+    case $kind in
+      D | DR)
+        [[ -v content[$old] ]] || { fail "record: $old renamed, but no entry bore that name"; return; }
+        [[ -v content[$new] ]] && { fail "record: $old renamed onto $new, which an entry bore"; return; }
+        content[$new]=${content[$old]}
+        unset "content[$old]"
+        [[ -v made[$old] ]] && agains=$((agains + 1))
+        made[$new]=1
+        ;;
+      F) [[ -v content[$old] ]] || fail "record: a failed rename of $old, which no entry bore" ;;
+      P | PR) fail "record: the outcome of the rename of $old is missing" ;;
+      end) ;;
+      *) fail "record: unexpected line $kind" ;;
+    esac
+  done < <("$dump" "$record")
+  local now
+  now=$(names)
+  [[ $now == "$(printf '%s\n' "${!content[@]}" | LC_ALL=C sort)" ]] ||
+    fail "record: the renames recorded do not give the names in the folder"
+  while IFS= read -r name; do
+    read_held "$name"
+    [[ $held == "${content[$name]}" ]] || fail "record: $name holds $held, not ${content[$name]}"
+  done <<<"$now"
+}
+
+case $case in
+  relist)
+    for ((i = 0; i < entries; ++i)); do make_file "song$i-dsp-ego.mp3"; done
+    names >"$scratch/before"
+    snapshot >"$scratch/snapshot"
+    echo y | "$here" "$dir" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    ((status == 0)) || fail "the pass ended with $status: $(cat "$scratch/err")"
+    check_record "$(last_record)" "$scratch/snapshot"
+    echo "here relist: $entries entries, $agains renamed again when listed anew"
+    if [[ ${RELIST_EXPECTED:-0} == 1 ]] && ((agains == 0)); then
+      fail "no entry was listed again: this folder does not test second visits"
+    fi
+    grep -q "renamed again" "$scratch/out" || ((agains == 0)) || fail "the report names no second visit"
+    [[ $(names | wc -l) == "$entries" ]] || fail "entries were lost"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>"$scratch/err" ||
+      fail "the undo failed: $(cat "$scratch/err")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every first name"
+    all_first_names
+    ;;
+
+  same)
+    mkdir "$scratch/copy"
+    for name in 'a_b-dsp.mp3' 'a b.mp3' 'c-dsp.txt' 'c.txt' 'm x-dsp.mp3' 'm_x-dsp-ego.mp3' \
+        'x-ego-dsp.flac' '.hidden_bpm.mp3' 'Dir_One-dsp.d'; do
+      make_file "$name"
+      printf '%s' "$name" >"$scratch/copy/$name"
+    done
+    (cd "$scratch/copy" && "$build/nametidy") || fail "nametidy failed"
+    "$here" --yes "$dir" >/dev/null || fail "nametidy-here --yes failed"
+    [[ $(names) == "$(names "$scratch/copy")" ]] || fail "the two programs left different names"
+    ;;
+
+  changes)
+    for name in Cover-dsp.jpg a-dsp.txt a.txt b-dsp.txt b.txt z.txt Keep-dsp.mp3 Song-dsp.mp3; do
+      make_file "$name"
+    done
+    mkfifo "$scratch/answer"
+    "$here" "$dir" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
+    pid=$!
+    exec 3>"$scratch/answer"
+    for ((i = 0; i < 200; ++i)); do
+      grep -qF '[y/N]' "$scratch/out" && break
+      sleep 0.05
+    done
+    grep -qF '[y/N]' "$scratch/out" || fail "no question was asked"
+    grep -qxF 'kept: a-dsp.txt (a.txt exists)' "$scratch/out" || fail "the preview keeps no a-dsp.txt"
+    # Meanwhile: one deleted, one added, the holder of a kept entry's name
+    # moved away, one replaced by another file of the same name.
+    rm "$dir/Cover-dsp.jpg"
+    make_file New-dsp.mp3
+    mv "$dir/a.txt" "$dir/a-moved.txt"
+    mv "$dir/z.txt" "$dir/b.txt"  # another entry renamed onto a kept entry's holder
+    printf 'another Song-dsp.mp3' >"$scratch/replacement"
+    mv "$scratch/replacement" "$dir/Song-dsp.mp3"
+    names >"$scratch/before"
+    snapshot >"$scratch/snapshot"
+    echo y >&3
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    ((status == 0)) || fail "the pass ended with $status: $(cat "$scratch/err")"
+    line=$(grep '^changed while you answered: ' "$scratch/out")
+    for change in 'Cover-dsp.jpg is gone' 'New-dsp.mp3 is new' 'a.txt is gone' \
+        'a-moved.txt is new' 'b.txt was replaced' 'z.txt is gone' 'Song-dsp.mp3 was replaced'; do
+      [[ $line == *"$change"* ]] || fail "not reported: $change (the line: $line)"
+    done
+    grep -qxF '4 renamed, 1 kept, 7 changed by others.' "$scratch/out" ||
+      fail "the closing line: $(tail -n 2 "$scratch/out")"
+    check_record "$(last_record)" "$scratch/snapshot"
+    "$dump" "$(last_record)" | grep -q 'Cover-dsp.jpg' && fail "the deleted file is recorded"
+    "$dump" "$(last_record)" | grep -qxF $'D\tNew-dsp.mp3\tNew.mp3' || fail "the new file's rename is not recorded"
+    "$dump" "$(last_record)" | grep -qxF $'D\ta-dsp.txt\ta.txt' || fail "the once kept entry's rename is not recorded"
+    "$dump" "$(last_record)" | grep -qxF $'F\tb-dsp.txt\tb.txt' || fail "the kept entry's failed rename is not recorded"
+    [[ $(cat "$dir/b.txt") == z.txt && $(cat "$dir/b-dsp.txt") == b-dsp.txt ]] || fail "b.txt or b-dsp.txt changed"
+    grep -qF 'renamed: New-dsp.mp3 -> New.mp3 (not in the preview)' "$scratch/out" ||
+      fail "the new file's rename is not told"
+    "$here" --undo --yes "$dir" >"$scratch/undo" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every entry the pass renamed"
+    [[ $(cat "$dir/Song-dsp.mp3") == 'another Song-dsp.mp3' ]] || fail "the replacement lost its name"
+    ;;
+
+  kill)
+    command -v strace >/dev/null || { echo "SKIPPED: here kill: no strace"; exit 77; }
+    strace -o /dev/null true 2>/dev/null || { echo "SKIPPED: here kill: strace may not trace here"; exit 77; }
+    for ((i = 0; i < 400; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    names >"$scratch/before"
+    # Each rename takes 20 ms, so the kill lands in the middle of the pass.
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=20000 \
+      "$here" --yes "$dir" >"$scratch/out" 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      record=$(last_record 2>/dev/null)
+      [[ -n $record ]] && (($("$dump" "$record" | grep -c '^D') >= 20)) && break
+      sleep 0.02
+    done
+    pid=$(pgrep -P "$tracer" -x nametidy-here)
+    [[ -n $pid ]] || fail "nametidy-here was not found running"
+    kill -KILL "$pid"
+    { wait "$tracer"; } 2>/dev/null  # killed, as meant
+    record=$(last_record)
+    made=$(names | grep -c -v -- '-dsp\.mp3$')
+    ((made > 0 && made < 400)) || fail "the kill did not land part-way ($made of 400 renamed)"
+    "$dump" "$record" | grep -qx end && fail "the record of a killed pass says it ended"
+    "$here" --history "$dir" >"$scratch/history" || fail "--history failed"
+    grep -q 'cut short' "$scratch/history" || fail "--history does not say cut short: $(cat "$scratch/history")"
+    # What a crash may leave besides: the start of an entry never finished.
+    printf '\x20\x00I' >>"$record"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every rename made"
+    all_first_names
+    "$here" --history "$dir" >"$scratch/history" 2>&1 || fail "--history after the undo: $(cat "$scratch/history")"
+    grep -q 'cut short, undone' "$scratch/history" || fail "--history does not say undone: $(cat "$scratch/history")"
+    echo "here kill: killed after $made of 400 renames; every one restored"
+    # Killed after an intent, before its rename: the next undo passes over
+    # that pass, which renamed nothing, to the one before it.
+    rm -f "$dir"/*
+    make_file b-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the kill failed"
+    make_file c-dsp.txt
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=5000000 \
+      "$here" --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      "$dump" "$(last_record)" 2>/dev/null | grep -q '^P' && break
+      sleep 0.02
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    [[ -e $dir/c-dsp.txt ]] || fail "the kill came after the rename"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before any rename failed"
+    grep -qxF 'b.txt -> b-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
+    [[ -e $dir/b-dsp.txt && -e $dir/c-dsp.txt ]] || fail "not every first name is back"
+    ;;
+
+  refusals)
+    for name in a-dsp.txt b-dsp.txt c-dsp.txt d-dsp.txt; do make_file "$name"; done
+    "$here" --yes "$dir" >/dev/null || fail "the pass failed"
+    printf 'a new a-dsp.txt' >"$dir/a-dsp.txt"  # the old name taken
+    rm "$dir/b.txt"                              # the entry gone
+    printf 'another c.txt' >"$scratch/c"          # replaced by another of its name
+    mv "$scratch/c" "$dir/c.txt"
+    names >"$scratch/before"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    ((status == 0)) || fail "the undo ended with $status: $(cat "$scratch/err")"
+    for line in 'not restored: a-dsp.txt (a-dsp.txt is taken)' 'not restored: b-dsp.txt (b.txt is gone)' \
+        'not restored: c-dsp.txt (c.txt is another entry now)' 'd.txt -> d-dsp.txt'; do
+      grep -qxF "$line" "$scratch/out" || fail "the undo does not say: $line"
+    done
+    [[ $(cat "$dir/a-dsp.txt") == 'a new a-dsp.txt' && $(cat "$dir/a.txt") == 'a-dsp.txt' ]] ||
+      fail "the taken name was replaced"
+    [[ $(cat "$dir/c.txt") == 'another c.txt' ]] || fail "the replacement was renamed"
+    [[ $(cat "$dir/d-dsp.txt") == 'd-dsp.txt' && ! -e $dir/d.txt ]] || fail "d.txt was not restored"
+    # A second undo tries again what is left: once the name is free, it goes.
+    mv "$dir/a-dsp.txt" "$dir/a-other.txt"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>&1 || fail "the second undo failed"
+    grep -qxF 'a.txt -> a-dsp.txt' "$scratch/out" || fail "the second undo does not restore a.txt: $(cat "$scratch/out")"
+    grep -qF 'd.txt' "$scratch/out" && fail "the second undo restores d.txt again"
+    [[ $(cat "$dir/a-dsp.txt") == 'a-dsp.txt' ]] || fail "a-dsp.txt is not back"
+    ;;
+
+  bad-input)
+    make_file x-dsp.txt
+    unrenamed=x-dsp.txt
+    # Each: one line on standard error, status 2, nothing renamed.
+    expect_error() {
+      local what=$1
+      shift
+      "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+      local status=$?
+      ((status == 2)) || fail "$what: status $status, not 2"
+      [[ $(wc -l <"$scratch/err") == 1 ]] || fail "$what: not one line: $(cat "$scratch/err")"
+      [[ -e $dir/$unrenamed ]] || fail "$what: $unrenamed was renamed"
+      grep -q "${expected_text:-.}" "$scratch/err" || fail "$what: says $(cat "$scratch/err")"
+    }
+    expected_text='cannot open' expect_error "a missing folder" "$here" --yes "$scratch/missing"
+    touch "$scratch/not-a-folder"
+    expected_text='cannot make the state folder' XDG_STATE_HOME=$scratch/not-a-folder \
+      expect_error "an unwritable state folder" env XDG_STATE_HOME="$scratch/not-a-folder" "$here" --yes "$dir"
+    if [[ $(id -u) != 0 ]]; then
+      mkdir -p "$scratch/locked" && chmod 500 "$scratch/locked"
+      expected_text='state folder' expect_error "a read-only state folder" \
+        env XDG_STATE_HOME="$scratch/locked" "$here" --yes "$dir"
+    fi
+    # End of input at the question answers no.
+    "$here" "$dir" </dev/null >"$scratch/out" 2>&1
+    status=$?
+    ((status == 1)) || fail "the end of input: status $status, not 1"
+    [[ -e $dir/x-dsp.txt ]] || fail "the end of input: x-dsp.txt was renamed"
+    # A busy folder: another holds its lock.
+    lock=$(find "$XDG_STATE_HOME/nametidy" -name lock)
+    expected_text='busy' expect_error "a busy folder" flock "$lock" "$here" --yes "$dir"
+    # Records it cannot read are refused and left as they are.
+    "$here" --yes "$dir" >/dev/null || fail "the pass failed"
+    make_file y-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the second pass failed"
+    record=$(last_record)
+    unrenamed=y.txt
+    cp "$record" "$scratch/good"
+    printf '\x02' | dd of="$record" bs=1 seek=8 conv=notrunc status=none
+    cp "$record" "$scratch/newer"
+    expected_text='newer' expect_error "a newer record" "$here" --undo --yes "$dir"
+    cmp -s "$record" "$scratch/newer" || fail "the newer record was changed"
+    [[ -e $dir/y.txt ]] || fail "a newer record: y.txt was renamed back"
+    cp "$scratch/good" "$record"
+    printf 'Z' | dd of="$record" bs=1 seek=30 conv=notrunc status=none
+    cp "$record" "$scratch/corrupt"
+    expected_text='corrupt' expect_error "a corrupt record" "$here" --undo --yes "$dir"
+    cmp -s "$record" "$scratch/corrupt" || fail "the corrupt record was changed"
+    [[ -e $dir/y.txt ]] || fail "a corrupt record: y.txt was renamed back"
+    expected_text='corrupt' expect_error "a corrupt record in the history" "$here" --history "$dir"
+    ;;
+
+  unverified)
+    # On a file system whose inode numbers do not last (exFAT, FAT, FUSE),
+    # where the matrix runs this case: said before the question and the undo.
+    for name in a-dsp.txt b-dsp.txt; do make_file "$name"; done
+    names >"$scratch/before"
+    echo y | "$here" "$dir" >"$scratch/out" 2>&1 || fail "the pass failed: $(cat "$scratch/out")"
+    grep -q 'unverified' "$scratch/out" || fail "the pass does not say the undo will be unverified"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>&1 || fail "the undo failed: $(cat "$scratch/out")"
+    grep -qxF 'a.txt -> a-dsp.txt (unverified)' "$scratch/out" || fail "the undo does not say unverified: $(cat "$scratch/out")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every first name"
+    all_first_names
+    ;;
+
+  tree)
+    tidy="cd ~/Music && find . -depth -type d ! -path '*/.*' -exec nametidy-here --yes {} \\;"
+    undo="cd ~/Music && find . -type d ! -path '*/.*' -exec nametidy-here --undo --yes {} \\;"
+    for recipe in "$tidy" "$undo"; do
+      grep -qxF "    $recipe" "$SOURCE_DIR/README.md" || fail "README.md lacks: $recipe"
+      MANWIDTH=200 man -E UTF-8 -l "$build/doc/nametidy-here.1" 2>/dev/null | grep -qF -- "$recipe" ||
+        fail "nametidy-here(1) lacks: $recipe"
+    done
+    # Run as written from a home folder that holds the library.
+    home="$scratch/home" lib="$scratch/home/Music"
+    mkdir -p "$lib/Live_Set-dsp.2004/CD_1-ego.disc" "$lib/.git"
+    for file in Cover_Art-dsp.jpg Live_Set-dsp.2004/Booklet-dsp.pdf \
+        Live_Set-dsp.2004/CD_1-ego.disc/01_Intro-dsp.mp3 .git/HEAD_z-dsp.txt; do
+      printf '%s' "$file" >"$lib/$file"
+    done
+    before=$(cd "$lib" && find . | LC_ALL=C sort)
+    export PATH="$build:$PATH"
+    (cd "$home" && HOME="$home" bash -c "$tidy") >/dev/null || fail "the tidy recipe failed"
+    after=$(cd "$lib" && find . | LC_ALL=C sort)
+    [[ $after == *'./Live Set.2004/CD 1.disc/01 Intro.mp3'* && $after == *'./.git/HEAD_z-dsp.txt'* ]] ||
+      fail "the tidy recipe left $after"
+    (cd "$home" && HOME="$home" bash -c "$undo") >/dev/null || fail "the undo recipe failed"
+    [[ $(cd "$lib" && find . | LC_ALL=C sort) == "$before" ]] || fail "the undo recipe left
+$(cd "$lib" && find . | LC_ALL=C sort)"
+    ;;
+
+  *)
+    echo "here_posix_test.sh: no case $case" >&2
+    exit 2
+    ;;
+esac
+
+if ((failures)); then
+  echo "here $case: $failures failures" >&2
+  exit 1
+fi
+echo "here $case: fine"

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// For the tests of nametidy-here: the renames of a record, one a line:
+// D (made), F (failed) or P (the record ends before its outcome), R where
+// an undo restored it, then the old and the new name, tab-separated. Then
+// "end" if the pass's end is recorded, and "cut" if its tail was cut.
+#include <cstdio>
+
+#include "record.h"
+#include "record_store.h"
+
+int main(int argc, char** argv) {
+  std::string bytes;
+  if (argc != 2 || !ReadWholeFile(argv[1], bytes)) return 2;
+  const RecordReading reading = ReadRecord(bytes);
+  if (reading.problem != RecordProblem::kNone) return 3;
+  for (const RecordedRename& rename : reading.pass.renames) {
+    const char outcome = rename.outcome == RecordedRename::Outcome::kDone     ? 'D'
+                         : rename.outcome == RecordedRename::Outcome::kFailed ? 'F'
+                                                                              : 'P';
+    std::printf("%c%s\t%s\t%s\n", outcome, rename.restored ? "R" : "", rename.old_name.c_str(),
+                rename.new_name.c_str());
+  }
+  if (reading.pass.finished) std::printf("end\n");
+  if (reading.pass.cut) std::printf("cut\n");
+  return 0;
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "here_platform.h"
+#include "platform.h"
+#include "record_store.h"
+#include "rename_noreplace.h"
+
+std::string WorkingDirectoryPath() {
+  std::vector<char> path(4096);
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(2 * path.size());
+  }
+  return path.data();
+}
+
+std::string UserStateFolder() {
+  return StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+std::int32_t RenameBack(const NameString& from, const NameString& to) {
+  return RenameNoReplace(AT_FDCWD, TerminatedName(from).data(), TerminatedName(to).data());
+}
+
+std::string ReadAnswer() {
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }

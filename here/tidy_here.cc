@@ -1,0 +1,564 @@
+// SPDX-License-Identifier: MIT
+// nametidy-here [FOLDER]: the preview of FOLDER, a question, and on yes the
+// pass there, made in this process by the pass's own loop, with every
+// rename recorded as the platform makes it; then what it renamed and kept.
+// --undo puts the names of the folder's last pass back, never replacing an
+// entry; --history lists the recorded passes.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_output.h"
+#include "entry_identity.h"
+#include "here.h"
+#include "here_platform.h"
+#include "listing.h"
+#include "preview.h"
+#include "preview_platform.h"
+#include "quoting.h"
+#include "record.h"
+#include "record_store.h"
+#include "rename_pass.h"
+#include "version_text.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: nametidy-here [--yes] [FOLDER]\n"
+    "       nametidy-here --preview [FOLDER]\n"
+    "       nametidy-here --undo [--yes] [FOLDER]\n"
+    "       nametidy-here --history [FOLDER]\n"
+    "       nametidy-here --help | --version\n"
+    "\n"
+    "Shows what nametidy would do in FOLDER (the working directory if none is\n"
+    "given), asks, and on yes tidies it, recording every rename it makes. The\n"
+    "record is kept in the user's state folder ($XDG_STATE_HOME/nametidy, by\n"
+    "default ~/.local/state/nametidy), never in the folder.\n"
+    "\n"
+    "  --yes      answer yes instead of asking (for scripts and jobs)\n"
+    "  --preview  only show the preview\n"
+    "  --undo     put back the names of the folder's last pass that is not yet\n"
+    "             undone: shows what it would restore and why not the rest, and\n"
+    "             asks; it never replaces an entry, and renames back only the\n"
+    "             entry that the pass renamed\n"
+    "  --history  list the recorded passes of the folder\n"
+    "\n"
+    "Exit status: 0 done, or nothing to do; 1 answered no; 2 an error.\n";
+
+struct Request {
+  enum class Mode { kTidy, kPreview, kUndo, kHistory, kHelp, kVersion } mode = Mode::kTidy;
+  bool yes = false;
+  const char* folder = nullptr;  // null: the working directory
+};
+
+// Ends the program with one line on standard error and status 2.
+struct Failure {
+  std::string message;
+};
+[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
+
+Request ParseArguments(int argc, char** argv) {
+  Request request;
+  bool operands_only = false, mode_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const auto set_mode = [&](Request::Mode mode) {
+      if (mode_given) Fail("give one of --preview, --undo, --history (try --help)");
+      mode_given = true;
+      request.mode = mode;
+    };
+    if (!operands_only && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--")
+        operands_only = true;
+      else if (argument == "--yes" || argument == "-y")
+        request.yes = true;
+      else if (argument == "--preview")
+        set_mode(Request::Mode::kPreview);
+      else if (argument == "--undo")
+        set_mode(Request::Mode::kUndo);
+      else if (argument == "--history")
+        set_mode(Request::Mode::kHistory);
+      else if (argument == "--help")
+        set_mode(Request::Mode::kHelp);
+      else if (argument == "--version")
+        set_mode(Request::Mode::kVersion);
+      else
+        Fail("unknown option " + ShellQuote(argument) + " (try --help)");
+    } else if (request.folder == nullptr) {
+      request.folder = argv[i];
+    } else {
+      Fail("one folder at a time: " + ShellQuote(argument) + " (try --help)");
+    }
+  }
+  return request;
+}
+
+bool printed = true;
+void Say(std::string_view text) { printed = WriteText(stdout, text) && printed; }
+
+// Asks `question` on standard output and reads the answer: the end of
+// input, or anything but y or yes, answers no.
+bool Ask(const std::string& question) {
+  Say(question);
+  std::fflush(stdout);
+  const std::string answer = ReadAnswer();
+  // The answer as a terminal would have echoed it, when it came from
+  // elsewhere; the end of input, as a line of its own.
+  if (!InputIsTerminal())
+    Say(answer.empty() || answer.back() != '\n' ? answer + "\n" : answer);
+  else if (answer.empty() || answer.back() != '\n')
+    Say("\n");
+  return SaysYes(answer);
+}
+
+// The folder to work on, made the working directory, with what is known
+// of it.
+struct Folder {
+  std::string shown;  // as messages name it
+  std::string path;   // absolute, as recorded
+  EntryIdentity identity;
+  bool stable = true;
+};
+
+Folder EnterFolder(const char* folder) {
+  Folder entered;
+  entered.shown = folder ? ShellQuote(folder) : std::string("the working directory");
+  if (folder != nullptr)
+    if (const std::int32_t error = EnterDirectory(folder))
+      Fail("cannot open " + entered.shown + ": " + DescribeError(error));
+  entered.path = WorkingDirectoryPath();
+  entered.identity = IdentifyEntry(MakeName("."));
+  if (!entered.identity.known)
+    Fail("cannot look up " + entered.shown + ": " + DescribeError(errno));
+  entered.stable = IdentitiesStable();
+  return entered;
+}
+
+// The folder's records, locked for this run.
+void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true) {
+  const std::string state = UserStateFolder();
+  if (state.empty())
+    Fail("no state folder for the record: neither XDG_STATE_HOME nor HOME is an absolute path");
+  const std::string problem =
+      records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
+  if (problem == "busy")
+    Fail(folder.shown +
+         " is busy: another nametidy-here is working on it; try again when it is done");
+  if (!problem.empty()) Fail(problem + "; nothing renamed");
+}
+
+// A listing of the working directory, with the serial of each entry.
+struct Listing {
+  NameTable names;
+  std::vector<std::uint64_t> serials;
+};
+
+Listing ListFolder(const Folder& folder) {
+  Listing listing;
+  DirectorySearch search;
+  for (OpenSearch(search); SearchStatus == 0; FindNextEntry(search)) {
+    listing.names.Add(ViewName(search.name));
+    listing.serials.push_back(SearchSerial(search));
+  }
+  const std::int32_t status = SearchStatus;
+  CloseSearch(search);
+  if (status != kNoMoreEntries) Fail("cannot read " + folder.shown + ": " + DescribeError(status));
+  return listing;
+}
+
+std::vector<ListedEntry> Entries(const Listing& listing) {
+  std::vector<ListedEntry> entries;
+  entries.reserve(listing.names.size());
+  for (std::size_t i = 0; i < listing.names.size(); ++i)
+    entries.push_back({listing.names[i], listing.serials[i]});
+  return entries;
+}
+
+// Reads the record at `path`, refusing one it cannot read whole; a record
+// is never changed for being refused.
+PassRecord ReadPass(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) Fail("cannot read " + path + ": " + std::strerror(errno));
+  RecordReading reading = ReadRecord(bytes);
+  switch (reading.problem) {
+    case RecordProblem::kNone: break;
+    case RecordProblem::kNewer:
+      Fail(path + " is a record of version " + std::to_string(reading.version) +
+           ", newer than this nametidy-here reads (" + std::to_string(kRecordVersion) +
+           "); it is left as it is");
+    case RecordProblem::kNotARecord:
+      Fail(path + " is not a record of nametidy; it is left as it is");
+    case RecordProblem::kCorrupt:
+      Fail(path + " is corrupt at byte " + std::to_string(reading.at) + "; it is left as it is");
+  }
+  return std::move(reading.pass);
+}
+
+// Sorted, for looking names up.
+std::vector<std::string_view> Sorted(std::vector<std::string_view> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
+  return std::binary_search(sorted.begin(), sorted.end(), name);
+}
+
+// A set of file serials in fixed storage, made before the pass, so that
+// the pass allocates nothing for it: open addressing, room for `capacity`.
+class SerialSet {
+ public:
+  explicit SerialSet(std::size_t capacity) {
+    std::size_t size = 16;
+    while (size < 2 * capacity) size *= 2;
+    slots_.assign(size, 0);
+  }
+  // Adds `serial`: false if it was there. Once full, every serial is new.
+  bool Insert(std::uint64_t serial) noexcept {
+    const std::uint64_t key = serial + 1;  // 0 marks a free slot
+    std::size_t at =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & (slots_.size() - 1);
+    for (std::size_t probes = 0; probes < slots_.size();
+         ++probes, at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == key) return false;
+      if (slots_[at] == 0) {
+        if (2 * ++used_ > slots_.size()) return true;  // kept at most half full
+        slots_[at] = key;
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;
+};
+
+// The pass's counts, in the preview's words.
+struct PassReport {
+  std::size_t renamed = 0, again = 0;
+  std::size_t promised_renamed = 0;  // of the entries the preview listed
+};
+
+// Records each rename of the pass as it is made: its intent with one write
+// before the rename, its outcome after. The outcome waits in the buffer and
+// goes with the next intent's write, or at the end: nothing happens in
+// between, so that is the same moment, and one write a rename. It also
+// tells, as they happen, the renames that the preview did not promise.
+class Recorder {
+ public:
+  // `renames` and `kept`: the old names of the entries the preview promised
+  // to rename and to keep, sorted; `entries`: how many the folder holds.
+  Recorder(RecordFile& file, const std::vector<std::string_view>& renames,
+           const std::vector<std::string_view>& kept, std::size_t entries)
+      : file_(file), renames_(renames), kept_(kept), renamed_entries_(entries) {}
+  bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
+    if (error_ != 0) return false;
+    buffer_.Intent(ViewName(old_name), ViewName(new_name));
+    if (!file_.Append(buffer_.bytes())) {
+      error_ = errno;
+      return false;  // what cannot be recorded is not renamed
+    }
+    buffer_.Clear();
+    return true;
+  }
+  void Renamed(const NameString& old_name, const NameString& new_name,
+               const EntryIdentity& identity) noexcept {
+    buffer_.Done(identity);
+    ++made_;
+    const std::string_view old_view = ViewName(old_name);
+    // An entry renamed before in this pass, listed again under its new name.
+    if (identity.known && !renamed_entries_.Insert(identity.serial)) {
+      ++report_.again;
+      Tell("renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (listed again under its new name)\n");
+      return;
+    }
+    ++report_.renamed;
+    if (Holds(renames_, old_view)) {
+      ++report_.promised_renamed;
+    } else if (Holds(kept_, old_view)) {
+      ++report_.promised_renamed;
+      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (the preview kept it)\n");
+    } else {
+      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+           " (not in the preview)\n");
+    }
+  }
+  void NotRenamed(const NameString& old_name, const NameString&, std::int32_t error) noexcept {
+    buffer_.Failed(error);
+    const std::string_view old_view = ViewName(old_name);
+    if (Holds(renames_, old_view))
+      Tell("kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n");
+  }
+  // Writes the last outcome and the end, and flushes the record to disk:
+  // 0 or the error.
+  int Finish(std::int64_t time) noexcept {
+    buffer_.End(time, made_);
+    if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
+    if (error_ == 0 && !file_.Sync()) error_ = errno;
+    return error_;
+  }
+  const PassReport& report() const { return report_; }
+
+ private:
+  // What is told during the pass (only what the preview did not say).
+  void Tell(const std::string& line) noexcept {
+    try {
+      if (!told_) Say("\n");
+      told_ = true;
+      Say(line);
+    } catch (...) {  // out of memory: the line is not told, the pass goes on
+    }
+  }
+  RecordFile& file_;
+  const std::vector<std::string_view>& renames_;
+  const std::vector<std::string_view>& kept_;
+  EntryBuffer buffer_;
+  SerialSet renamed_entries_;  // the serials of the entries renamed so far
+  std::uint64_t made_ = 0;
+  PassReport report_;
+  bool told_ = false;
+  int error_ = 0;
+};
+
+int Tidy(const Request& request) {
+  const Folder folder = EnterFolder(request.folder);
+  FolderRecords records;
+  const bool preview_only = request.mode == Request::Mode::kPreview;
+  if (!preview_only) OpenRecords(records, folder);
+
+  // The preview, as nametidy-preview shows it.
+  Say("Folder: " + ShellQuote(folder.path) + "\n\n");
+  const Listing before = ListFolder(folder);
+  const bool folds_case = DirectoryFoldsCase(before.names);
+  const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
+                        kPlatformRenameRule, kDotHides};
+  const ListingStyle style{false, false, kDotHides};
+  ListingCounts counts;
+  std::vector<std::string> promised_renames, promised_kept;  // old names
+  PreviewPass(before.names, rules, [&](const PreviewLine& line) {
+    CountLine(line, kDotHides, counts);
+    if (line.outcome == PreviewLine::Outcome::kRenamed)
+      promised_renames.emplace_back(line.old_name);
+    else if (line.outcome == PreviewLine::Outcome::kKept)
+      promised_kept.emplace_back(line.old_name);
+    Say(FormatLine(line, style));
+  });
+  Say(FormatSummary(counts));
+  if (preview_only) return 0;
+  if (counts.renamed == 0) {
+    Say("\nNothing to rename.\n");
+    return 0;
+  }
+  if (!folder.stable)
+    Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
+        "entry by its kind, size and modification time, unverified.\n");
+  if (!request.yes && !Ask("\n" + Question(counts.renamed))) {
+    Say("Nothing renamed.\n");
+    return 1;
+  }
+
+  // What others changed while the question waited is told, and the pass
+  // takes the folder as it is now.
+  const Listing now = ListFolder(folder);
+  const std::vector<std::string> changes = ListingChanges(Entries(before), Entries(now));
+  if (!changes.empty()) Say(ChangesLine(changes));
+
+  const std::string record_path = records.NextPass();
+  RecordFile file;
+  if (const std::string problem = file.Create(record_path); !problem.empty())
+    Fail(problem + "; nothing renamed");
+  EntryBuffer head;
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.path);
+  if (!file.Append(RecordPreamble(1)) || !file.Append(head.bytes()) || !file.Sync())
+    Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
+
+  std::vector<std::string_view> listed;
+  listed.reserve(now.names.size());
+  for (std::size_t i = 0; i < now.names.size(); ++i) listed.push_back(now.names[i]);
+  listed = Sorted(std::move(listed));
+  const auto views = [](const std::vector<std::string>& names) {
+    return Sorted(std::vector<std::string_view>(names.begin(), names.end()));
+  };
+  const std::vector<std::string_view> renames = views(promised_renames),
+                                      kept = views(promised_kept);
+  Recorder recorder(file, renames, kept, listed.size());
+  RunPass(recorder);
+  const int record_error = recorder.Finish(Now());
+
+  // Kept: what the preview listed, is still there, and was not renamed.
+  const PassReport& report = recorder.report();
+  std::size_t still_listed = 0;
+  for (const std::vector<std::string_view>* promised : {&renames, &kept})
+    for (const std::string_view name : *promised) still_listed += Holds(listed, name) ? 1 : 0;
+  Say("\n");
+  std::string closing = std::to_string(report.renamed) + " renamed";
+  if (report.again > 0)
+    closing += " (" + std::to_string(report.again) + " again, listed under the new name)";
+  closing += ", " + std::to_string(still_listed - report.promised_renamed) + " kept";
+  if (!changes.empty()) closing += ", " + std::to_string(changes.size()) + " changed by others";
+  Say(closing + ".\n");
+  if (record_error != 0) {
+    WriteText(stderr,
+              "nametidy-here: the record " + record_path +
+                  " could not be written: " + std::strerror(record_error) +
+                  "; the pass stopped renaming there, and what is recorded can be undone\n");
+    return 2;
+  }
+  Say("Recorded in " + record_path + "; nametidy-here --undo puts the names back.\n");
+  return 0;
+}
+
+int Undo(const Request& request) {
+  const Folder folder = EnterFolder(request.folder);
+  FolderRecords records;
+  OpenRecords(records, folder);
+  const std::vector<std::string> paths = records.Passes();
+  // The last pass with renames left to restore: a rename that a kill kept
+  // from being made is not one of them.
+  const auto look_up = [](std::string_view name) { return IdentifyEntry(MakeName(name)); };
+  PassRecord pass;
+  std::string path;
+  std::vector<UndoStep> steps;
+  for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
+    pass = ReadPass(paths[i]);
+    steps = PlanUndo(pass, look_up);
+    for (const UndoStep& step : steps)
+      if (step.refusal != UndoStep::Refusal::kNotMade) path = paths[i];
+  }
+  if (path.empty()) {
+    Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
+    if (paths.empty() && !folder.stable)
+      Say("On this file system a folder's record is found by its path: a folder moved or\n"
+          "renamed since its pass is undone once it is back at the path it had then.\n");
+    return 0;
+  }
+  Say("Folder: " + ShellQuote(folder.path) + "\n");
+  if (pass.path != folder.path)
+    Say("(tidied as " + ShellQuote(pass.path) + ": it was moved or renamed since)\n");
+  Say("Undoing the pass recorded in " + path + "\n\n");
+
+  std::size_t planned = 0, unverified = 0;
+  for (const UndoStep& step : steps) {
+    const RecordedRename& rename = pass.renames[step.index];
+    if (step.refusal == UndoStep::Refusal::kNotMade) continue;
+    if (step.refusal != UndoStep::Refusal::kNone) {
+      Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(step, rename) +
+          ")\n");
+      continue;
+    }
+    ++planned;
+    if (step.unverified) ++unverified;
+    Say(ShellQuote(rename.new_name) + " -> " + ShellQuote(rename.old_name) +
+        (step.unverified ? " (unverified)\n" : "\n"));
+  }
+  if (planned == 0) {
+    Say("\nNothing can be restored.\n");
+    return 0;
+  }
+  if (unverified > 0)
+    Say("\n" + std::to_string(unverified) + (unverified == 1 ? " entry is" : " entries are") +
+        " unverified: matched by kind, size and modification time, or by name alone where the\n"
+        "pass was cut short, since the record or the file system cannot tell its identity.\n");
+  if (!request.yes && !Ask("\nRestore " + std::to_string(planned) +
+                           (planned == 1 ? " name" : " names") + "? [y/N] ")) {
+    Say("Nothing restored.\n");
+    return 1;
+  }
+
+  RecordFile file;
+  if (const std::string problem = file.OpenToAppend(path, pass.whole); !problem.empty())
+    Fail(problem + "; nothing restored");
+  EntryBuffer buffer;
+  buffer.UndoBegins(Now());
+  if (!file.Append(buffer.bytes()))
+    Fail("cannot write " + path + ": " + std::strerror(errno) + "; nothing restored");
+  Say("\n");
+  std::size_t restored = 0, failed = 0;
+  for (const UndoStep& step : steps) {
+    if (step.refusal != UndoStep::Refusal::kNone) continue;
+    const RecordedRename& rename = pass.renames[step.index];
+    const NameString from = MakeName(rename.new_name), to = MakeName(rename.old_name);
+    // Checked, renamed without replacing, checked again. What is left is
+    // the moment between the first check and the rename: another process
+    // that puts a different entry under the new name just then has that
+    // entry renamed instead. Nothing is replaced or lost even so, and the
+    // second check tells it.
+    if (!SameEntry(IdentifyEntry(from), step.expected, pass.stable)) {
+      Say("not restored: " + ShellQuote(rename.old_name) + " (" + ShellQuote(rename.new_name) +
+          " changed meanwhile)\n");
+      ++failed;
+      continue;
+    }
+    if (const std::int32_t error = RenameBack(from, to)) {
+      Say("not restored: " + ShellQuote(rename.old_name) + " (" + DescribeError(error) + ")\n");
+      ++failed;
+      continue;
+    }
+    if (!SameEntry(IdentifyEntry(to), step.expected, pass.stable)) {
+      Say("restored as " + ShellQuote(rename.old_name) +
+          ", but another entry had taken the place of " + ShellQuote(rename.new_name) +
+          " just before: check it\n");
+      ++failed;
+      continue;
+    }
+    buffer.Clear();
+    buffer.Restored(static_cast<std::uint32_t>(step.index));
+    if (!file.Append(buffer.bytes()))
+      Fail("cannot write " + path + ": " + std::strerror(errno) + "; the undo stopped there");
+    ++restored;
+  }
+  if (!file.Sync()) Fail("cannot write " + path + ": " + std::strerror(errno));
+  Say(std::to_string(restored) + " restored" +
+      (failed > 0 ? ", " + std::to_string(failed) + " not restored" : std::string()) + ".\n");
+  return 0;
+}
+
+int History(const Request& request) {
+  const Folder folder = EnterFolder(request.folder);
+  FolderRecords records;
+  OpenRecords(records, folder, false);  // only read: a pass may go on meanwhile
+  const std::vector<std::string> paths = records.Passes();
+  if (paths.empty()) {
+    Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
+    return 0;
+  }
+  Say("Passes recorded for " + ShellQuote(folder.path) + " in " + records.folder() + ":\n");
+  for (std::size_t i = 0; i < paths.size(); ++i) Say(HistoryLine(i + 1, ReadPass(paths[i])));
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  const Request request = ParseArguments(argc, argv);
+  switch (request.mode) {
+    case Request::Mode::kHelp: Say(kHelp); return 0;
+    case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
+    case Request::Mode::kUndo: return Undo(request);
+    case Request::Mode::kHistory: return History(request);
+    case Request::Mode::kTidy:
+    case Request::Mode::kPreview: return Tidy(request);
+  }
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = 2;
+  try {
+    status = Run(argc, argv);
+  } catch (const Failure& failure) {
+    std::fflush(stdout);
+    WriteText(stderr, "nametidy-here: " + failure.message + "\n");
+  } catch (const std::bad_alloc&) {
+    WriteText(stderr, "nametidy-here: out of memory\n");
+  }
+  if (std::fflush(stdout) != 0 || !printed) status = 2;
+  return status;
+}

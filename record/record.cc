@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "record.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+constexpr std::uint8_t kKnown = 0x10, kHasBirth = 0x20, kHasHighSerial = 0x40;
+
+// Reads what EntryBuffer writes, never beyond its end.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  bool done() const { return at_ == bytes_.size(); }
+  template <class Integer>
+  Integer Take() {
+    Integer value = 0;
+    if (bytes_.size() - at_ < sizeof value) {
+      ok_ = false;
+      return 0;
+    }
+    for (std::size_t i = 0; i < sizeof value; ++i)
+      value |= static_cast<Integer>(
+          static_cast<Integer>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i));
+    at_ += sizeof value;
+    return value;
+  }
+  std::string TakeName() {
+    const std::size_t size = Take<std::uint16_t>();
+    if (!ok_ || bytes_.size() - at_ < size) {
+      ok_ = false;
+      return {};
+    }
+    std::string name(bytes_.substr(at_, size));
+    at_ += size;
+    return name;
+  }
+  EntryIdentity TakeIdentity(bool with_device) {
+    EntryIdentity identity;
+    const auto flags = Take<std::uint8_t>();
+    identity.kind = static_cast<EntryKind>(flags & 0x0F);
+    if (identity.kind > EntryKind::kOther) ok_ = false;
+    identity.known = (flags & kKnown) != 0;
+    if (with_device) identity.device = Take<std::uint64_t>();
+    identity.serial = Take<std::uint64_t>();
+    if (flags & kHasHighSerial) identity.serial_high = Take<std::uint64_t>();
+    identity.has_birth = (flags & kHasBirth) != 0;
+    if (identity.has_birth) {
+      identity.birth_seconds = Take<std::int64_t>();
+      identity.birth_nanoseconds = Take<std::uint32_t>();
+    }
+    identity.size = Take<std::uint64_t>();
+    identity.modified_seconds = Take<std::int64_t>();
+    identity.modified_nanoseconds = Take<std::uint32_t>();
+    return identity;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::uint32_t Crc32(std::string_view bytes) noexcept {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes)
+    crc = kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string RecordPreamble(std::uint16_t unit) {
+  std::string preamble(kRecordMagic);
+  for (const std::uint16_t value : {kRecordVersion, unit}) {
+    preamble.push_back(static_cast<char>(value & 0xFF));
+    preamble.push_back(static_cast<char>(value >> 8));
+  }
+  return preamble;
+}
+
+void EntryBuffer::Put(const void* bytes, std::size_t size) noexcept {
+  if (data_.size() - used_ < size) {
+    overflow_ = true;
+    return;
+  }
+  std::memcpy(data_.data() + used_, bytes, size);
+  used_ += size;
+}
+
+template <class Integer>
+void EntryBuffer::PutInteger(Integer value) noexcept {
+  std::array<char, sizeof(Integer)> bytes;
+  for (std::size_t i = 0; i < sizeof(Integer); ++i)
+    bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+  Put(bytes.data(), bytes.size());
+}
+
+void EntryBuffer::PutName(std::string_view name) noexcept {
+  // A path longer than what is left is cut, and still ends its entry: the
+  // names of entries (at most 255 units) always fit.
+  const std::size_t room = data_.size() - used_ > 64 ? data_.size() - used_ - 64 : 0;
+  if (name.size() > room) name = name.substr(0, room);
+  PutInteger(static_cast<std::uint16_t>(name.size()));
+  Put(name.data(), name.size());
+}
+
+void EntryBuffer::PutIdentity(const EntryIdentity& identity, bool with_device) noexcept {
+  std::uint8_t flags = static_cast<std::uint8_t>(identity.kind);
+  if (identity.known) flags |= kKnown;
+  if (identity.has_birth) flags |= kHasBirth;
+  if (identity.serial_high != 0) flags |= kHasHighSerial;
+  PutInteger(flags);
+  if (with_device) PutInteger(identity.device);
+  PutInteger(identity.serial);
+  if (identity.serial_high != 0) PutInteger(identity.serial_high);
+  if (identity.has_birth) {
+    PutInteger(identity.birth_seconds);
+    PutInteger(identity.birth_nanoseconds);
+  }
+  PutInteger(identity.size);
+  PutInteger(identity.modified_seconds);
+  PutInteger(identity.modified_nanoseconds);
+}
+
+void EntryBuffer::Open(char kind) noexcept {
+  opened_ = used_;
+  PutInteger(std::uint16_t{0});  // the length, set by Close
+  Put(&kind, 1);
+}
+
+void EntryBuffer::Close() noexcept {
+  const std::size_t body = used_ - opened_ - 3;
+  data_[opened_] = static_cast<char>(body & 0xFF);
+  data_[opened_ + 1] = static_cast<char>(body >> 8);
+  PutInteger(Crc32({data_.data() + opened_ + 2, body + 1}));
+}
+
+void EntryBuffer::Begin(std::int64_t time, std::uint64_t listed, bool stable,
+                        const EntryIdentity& folder, std::string_view path) {
+  Open('H');
+  PutInteger(time);
+  PutInteger(listed);
+  PutInteger(static_cast<std::uint8_t>(stable ? 1 : 0));
+  PutIdentity(folder, true);
+  PutName(path);
+  Close();
+}
+
+void EntryBuffer::Intent(std::string_view old_name, std::string_view new_name) noexcept {
+  Open('I');
+  PutName(old_name);
+  PutName(new_name);
+  Close();
+}
+
+void EntryBuffer::Done(const EntryIdentity& identity) noexcept {
+  Open('D');
+  PutIdentity(identity, false);
+  Close();
+}
+
+void EntryBuffer::Failed(std::int32_t error) noexcept {
+  Open('F');
+  PutInteger(error);
+  Close();
+}
+
+void EntryBuffer::End(std::int64_t time, std::uint64_t renames) noexcept {
+  Open('E');
+  PutInteger(time);
+  PutInteger(renames);
+  Close();
+}
+
+void EntryBuffer::UndoBegins(std::int64_t time) noexcept {
+  Open('B');
+  PutInteger(time);
+  Close();
+}
+
+void EntryBuffer::Restored(std::uint32_t index) noexcept {
+  Open('U');
+  PutInteger(index);
+  Close();
+}
+
+RecordReading ReadRecord(std::string_view bytes) {
+  RecordReading reading;
+  if (bytes.size() < kRecordPreambleSize || bytes.substr(0, kRecordMagic.size()) != kRecordMagic) {
+    reading.problem = RecordProblem::kNotARecord;
+    return reading;
+  }
+  Reader preamble(bytes.substr(kRecordMagic.size(), 4));
+  reading.version = preamble.Take<std::uint16_t>();
+  PassRecord& pass = reading.pass;
+  pass.unit = preamble.Take<std::uint16_t>();
+  if (reading.version > kRecordVersion) {
+    reading.problem = RecordProblem::kNewer;
+    return reading;
+  }
+  if (reading.version == 0 || (pass.unit != 1 && pass.unit != 2)) {
+    reading.problem = RecordProblem::kCorrupt;
+    reading.at = kRecordMagic.size();
+    return reading;
+  }
+  const auto corrupt = [&](std::size_t at) {
+    reading.problem = RecordProblem::kCorrupt;
+    reading.at = at;
+    return reading;
+  };
+  bool begun = false;
+  for (std::size_t at = kRecordPreambleSize; at < bytes.size();) {
+    const std::string_view rest = bytes.substr(at);
+    // A tail of zeros is what a machine that stopped may leave of a write.
+    if (rest.find_first_not_of('\0') == std::string_view::npos) {
+      pass.cut = true;
+      break;
+    }
+    Reader frame(rest);
+    const std::size_t body = frame.Take<std::uint16_t>();
+    if (!frame.ok() || rest.size() < body + 7) {  // the last entry, partly written
+      pass.cut = true;
+      break;
+    }
+    const std::string_view kind_and_body = rest.substr(2, body + 1);
+    Reader crc(rest.substr(3 + body, 4));
+    if (crc.Take<std::uint32_t>() != Crc32(kind_and_body)) {
+      // Only the last entry can have been cut in the middle, and zeros may
+      // stand for the rest of its block.
+      if (rest.substr(body + 7).find_first_not_of('\0') == std::string_view::npos) {
+        pass.cut = true;
+        break;
+      }
+      return corrupt(at);
+    }
+    const char kind = kind_and_body[0];
+    Reader in(kind_and_body.substr(1));
+    if (!begun && kind != 'H') return corrupt(at);
+    switch (kind) {
+      case 'H':
+        if (begun) return corrupt(at);
+        begun = true;
+        pass.started = in.Take<std::int64_t>();
+        pass.listed = in.Take<std::uint64_t>();
+        pass.stable = in.Take<std::uint8_t>() != 0;
+        pass.folder = in.TakeIdentity(true);
+        pass.path = in.TakeName();
+        break;
+      case 'I': {
+        RecordedRename rename;
+        rename.old_name = in.TakeName();
+        rename.new_name = in.TakeName();
+        pass.renames.push_back(std::move(rename));
+        break;
+      }
+      case 'D':
+      case 'F': {
+        if (pass.renames.empty() ||
+            pass.renames.back().outcome != RecordedRename::Outcome::kPending)
+          return corrupt(at);
+        RecordedRename& rename = pass.renames.back();
+        if (kind == 'D') {
+          rename.outcome = RecordedRename::Outcome::kDone;
+          rename.identity = in.TakeIdentity(false);
+          rename.identity.device = pass.folder.device;
+        } else {
+          rename.outcome = RecordedRename::Outcome::kFailed;
+          rename.error = in.Take<std::int32_t>();
+        }
+        break;
+      }
+      case 'E':
+        pass.finished = true;
+        pass.ended = in.Take<std::int64_t>();
+        in.Take<std::uint64_t>();
+        break;
+      case 'B':
+        ++pass.undos;
+        in.Take<std::int64_t>();
+        break;
+      case 'U': {
+        const std::uint32_t index = in.Take<std::uint32_t>();
+        if (index >= pass.renames.size()) return corrupt(at);
+        pass.renames[index].restored = true;
+        break;
+      }
+      default: return corrupt(at);
+    }
+    if (!in.ok() || !in.done()) return corrupt(at);
+    at += body + 7;
+    pass.whole = at;
+  }
+  if (!begun && !pass.cut) return corrupt(kRecordPreambleSize);
+  if (!begun) pass.cut = true;
+  return reading;
+}
+
+std::vector<std::size_t> UndoOrder(const PassRecord& pass) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = pass.renames.size(); i-- > 0;) {
+    const RecordedRename& rename = pass.renames[i];
+    if (!rename.restored && rename.outcome != RecordedRename::Outcome::kFailed) order.push_back(i);
+  }
+  return order;
+}

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// The record of a pass of nametidy-here, as it is kept on disk: every
+// rename asked for, written down before it is made (its intent) and after
+// it (its outcome, with the entry's identity), then what an undo restored.
+//
+// A record is a file of version kRecordVersion:
+//
+//   "NTRECORD"  u16 version  u16 bytes per unit of a name (1: bytes, as on
+//                            POSIX; 2: UTF-16LE, as on Windows)
+//   then entries, each  u16 length of the body  u8 kind  body  u32 CRC-32
+//                       of the kind and the body
+//
+// Integers are little-endian; a name is a u16 byte count and its bytes. The
+// kinds and their bodies:
+//
+//   'H' the pass begins: i64 time (Unix seconds), u64 entries the preview
+//       listed, u8 1 where identities are stable, the folder's identity,
+//       its path (a name)
+//   'I' a rename is about to be asked for: the old name, the new name
+//   'D' the rename before was made: the entry's identity
+//   'F' the rename before failed: i32 the platform's error number
+//   'E' the pass is over: i64 time, u64 renames made
+//   'B' an undo begins: i64 time
+//   'U' an undo restored a rename: u32 its index in the pass (from 0)
+//
+// An identity is u8 kind (low 4 bits) and flags (0x10 known, 0x20 a birth
+// time follows, 0x40 a high serial follows), u64 device, u64 serial,
+// [u64 high serial], [i64 seconds, u32 nanoseconds of birth], u64 size,
+// i64 seconds and u32 nanoseconds of the modification. In 'D' the device is
+// left out: an entry renamed within a folder is on the folder's device.
+//
+// A record cut short (the process was killed, the machine stopped) ends in
+// a part of an entry, or in zeros: it is read up to its last whole entry.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry_identity.h"
+
+inline constexpr std::uint16_t kRecordVersion = 1;
+inline constexpr std::string_view kRecordMagic = "NTRECORD";
+inline constexpr std::size_t kRecordPreambleSize = 12;
+
+// The preamble of a record whose names have `unit` bytes per unit.
+std::string RecordPreamble(std::uint16_t unit);
+
+// The entries of a record, appended to a buffer that never grows: each
+// ends where it is written. What an entry of the pass's loop needs fits
+// kEntryBufferSize (an outcome and the next intent, with two whole names).
+class EntryBuffer {
+ public:
+  static constexpr std::size_t kEntryBufferSize = 2048;
+  void Begin(std::int64_t time, std::uint64_t listed, bool stable, const EntryIdentity& folder,
+             std::string_view path);
+  void Intent(std::string_view old_name, std::string_view new_name) noexcept;
+  void Done(const EntryIdentity& identity) noexcept;
+  void Failed(std::int32_t error) noexcept;
+  void End(std::int64_t time, std::uint64_t renames) noexcept;
+  void UndoBegins(std::int64_t time) noexcept;
+  void Restored(std::uint32_t index) noexcept;
+
+  std::string_view bytes() const noexcept { return {data_.data(), used_}; }
+  void Clear() noexcept { used_ = 0; }
+
+ private:
+  void Open(char kind) noexcept;
+  void Close() noexcept;
+  void Put(const void* bytes, std::size_t size) noexcept;
+  template <class Integer>
+  void PutInteger(Integer value) noexcept;
+  void PutName(std::string_view name) noexcept;
+  void PutIdentity(const EntryIdentity& identity, bool with_device) noexcept;
+
+  std::array<char, kEntryBufferSize> data_;
+  std::size_t used_ = 0;
+  std::size_t opened_ = 0;  // where the entry being written begins
+  bool overflow_ = false;   // a path too long for the buffer: cut
+};
+
+// One rename of a pass, as its record tells it.
+struct RecordedRename {
+  enum class Outcome { kPending, kDone, kFailed };
+  std::string old_name, new_name;
+  Outcome outcome = Outcome::kPending;  // pending: the record ends before its outcome
+  EntryIdentity identity;               // kDone: the entry's
+  std::int32_t error = 0;               // kFailed
+  bool restored = false;                // an undo renamed it back
+};
+
+// A pass as its record tells it.
+struct PassRecord {
+  std::uint16_t unit = 1;
+  std::int64_t started = 0, ended = 0;
+  std::uint64_t listed = 0;
+  bool stable = true;
+  EntryIdentity folder;
+  std::string path;
+  std::vector<RecordedRename> renames;
+  bool finished = false;  // its 'E' entry is there
+  bool cut = false;       // its tail was cut: the last entry is partly there
+  std::size_t whole = 0;  // bytes up to the end of its last whole entry
+  std::size_t undos = 0;  // undos begun
+};
+
+// Why a record cannot be read.
+enum class RecordProblem { kNone, kNotARecord, kNewer, kCorrupt };
+
+struct RecordReading {
+  RecordProblem problem = RecordProblem::kNone;
+  std::uint16_t version = 0;  // kNewer: the record's
+  std::size_t at = 0;         // kCorrupt: the offset of the faulty entry
+  PassRecord pass;
+};
+
+// Reads the record `bytes`, up to its last whole entry.
+RecordReading ReadRecord(std::string_view bytes);
+
+// The renames of a pass that were made and not yet restored, as indexes,
+// latest first: the order in which to restore them, since each rename back
+// then frees or takes the names it did in the pass, a second visit's
+// before the first's.
+std::vector<std::size_t> UndoOrder(const PassRecord& pass);
+
+// CRC-32 (IEEE 802.3) of `bytes`.
+std::uint32_t Crc32(std::string_view bytes) noexcept;

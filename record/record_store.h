@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Where the records of a folder's passes are kept, and the lock that lets
+// one nametidy-here at a time work on a folder: the state folder of the
+// user (never inside the folder tidied), one subfolder per folder tidied,
+// named by the folder's identity, with the lock and one file per pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry_identity.h"
+
+// The user's state folder for nametidy, from the values of XDG_STATE_HOME
+// and HOME (null where unset): $XDG_STATE_HOME/nametidy where that is an
+// absolute path (a relative one is ignored, as the XDG base directories
+// say), else $HOME/.local/state/nametidy; empty if neither is known.
+std::string StateFolder(const char* xdg_state_home, const char* home);
+
+// The name of the subfolder that keeps the records of the folder with
+// `identity` at `path`: by its identity where identities are stable, so
+// that it is found after a move; else by its path.
+std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path);
+
+// A file of a record, written with plain writes, each whole or failed.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  // Makes `path` anew (never over an existing file), mode 0600: "" or why not.
+  std::string Create(const std::string& path);
+  // Opens `path` to append to it after its first `whole` bytes, taking off
+  // what follows them (the part of an entry that a kill or a crash cut):
+  // "" or why not.
+  std::string OpenToAppend(const std::string& path, std::size_t whole);
+  // Appends `bytes` with one write: false (errno set) if not all went.
+  bool Append(std::string_view bytes) noexcept;
+  // Flushes what was written to the disk: false (errno set) if it fails.
+  bool Sync() noexcept;
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The records of one folder, and its lock.
+class FolderRecords {
+ public:
+  FolderRecords() = default;
+  ~FolderRecords();
+  FolderRecords(const FolderRecords&) = delete;
+  FolderRecords& operator=(const FolderRecords&) = delete;
+
+  // Opens the records kept in `state` (made where missing, mode 0700) for
+  // the folder of `key`, and takes their lock, waiting for it if `wait`:
+  // "" or the message why not (a folder that cannot be written, a lock
+  // that another holds: "busy"). Without `lock`, only opens them.
+  std::string Open(const std::string& state, const std::string& key, bool wait, bool lock = true);
+  // The paths of the records of passes, oldest first.
+  std::vector<std::string> Passes() const;
+  // The path for the record of a new pass, after every one there is.
+  std::string NextPass() const;
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  int lock_ = -1;
+};
+
+// The whole of the file at `path`, or false with errno set.
+bool ReadWholeFile(const std::string& path, std::string& bytes);

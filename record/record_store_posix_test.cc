@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "record_store.h"
+#include "scratch_dir.h"
+
+namespace {
+
+TEST(RecordStoreTest, FollowsTheXdgRulesForTheStateFolder) {
+  EXPECT_EQ(StateFolder("/s", "/home/u"), "/s/nametidy");
+  EXPECT_EQ(StateFolder("relative/state", "/home/u"), "/home/u/.local/state/nametidy");
+  EXPECT_EQ(StateFolder("", "/home/u"), "/home/u/.local/state/nametidy");
+  EXPECT_EQ(StateFolder(nullptr, "/home/u"), "/home/u/.local/state/nametidy");
+  EXPECT_EQ(StateFolder(nullptr, nullptr), "");
+  EXPECT_EQ(StateFolder("relative", "also-relative"), "");
+}
+
+TEST(RecordStoreTest, KeysAFolderByItsIdentityWhereThatIsStable) {
+  EntryIdentity folder;
+  folder.device = 0x803;
+  folder.serial = 0x1234;
+  EXPECT_EQ(FolderKey(folder, true, "/a"), "803-1234");
+  EXPECT_EQ(FolderKey(folder, true, "/b"), "803-1234");  // found after a move
+  EXPECT_NE(FolderKey(folder, false, "/a"), FolderKey(folder, false, "/b"));
+}
+
+TEST(RecordStoreTest, MakesPrivateFoldersAndHoldsOneLockAFolder) {
+  ScratchDir scratch;
+  const std::string state = (scratch.path() / "deep/state/nametidy").string();
+  FolderRecords first;
+  ASSERT_EQ(first.Open(state, "803-1", false), "");
+  struct stat made;
+  ASSERT_EQ(stat(first.folder().c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(state.c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0700u);
+  {
+    FolderRecords second;
+    EXPECT_EQ(second.Open(state, "803-1", false), "busy");
+    FolderRecords other;
+    EXPECT_EQ(other.Open(state, "803-2", false), "");  // another folder
+  }
+  EXPECT_EQ(first.NextPass(), first.folder() + "/000001.pass");
+  RecordFile file;
+  ASSERT_EQ(file.Create(first.NextPass()), "");
+  ASSERT_TRUE(file.Append("NTRECORD"));
+  ASSERT_TRUE(file.Sync());
+  ASSERT_EQ(stat((first.folder() + "/000001.pass").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  EXPECT_NE(RecordFile().Create(first.folder() + "/000001.pass"), "");  // never over one
+  std::ofstream(first.folder() + "/notes.txt") << "not a pass";
+  EXPECT_EQ(first.Passes(), std::vector<std::string>{first.folder() + "/000001.pass"});
+  EXPECT_EQ(first.NextPass(), first.folder() + "/000002.pass");
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(first.folder() + "/000001.pass", bytes));
+  EXPECT_EQ(bytes, "NTRECORD");
+}
+
+TEST(RecordStoreTest, SaysWhyAStateFolderCannotBeMade) {
+  ScratchDir scratch;
+  std::ofstream(scratch.path() / "file") << "x";
+  FolderRecords records;
+  const std::string message = records.Open((scratch.path() / "file/nametidy").string(), "k", false);
+  EXPECT_NE(message.find("cannot make the state folder"), std::string::npos) << message;
+}
+
+}  // namespace
