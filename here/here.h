@@ -89,6 +89,7 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
 // The line of --history for the pass `number` of the folder: when, where,
-// the renames made and those that failed (kept, in the preview's words),
-// and whether it was cut short or undone.
+// the renames made, those that failed (kept, in the preview's words) and
+// the one a cut left without its outcome (perhaps renamed), and whether it
+// was cut short or undone.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);
