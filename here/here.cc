@@ -2,6 +2,7 @@
 #include "here.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -21,6 +22,15 @@ bool SaysYes(std::string_view answer) {
   std::string upper(answer);
   for (char& c : upper) c = UpperAsciiChar(c);
   return upper == "Y" || upper == "YES";
+}
+
+std::string ReadAnswer() {
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return line;
 }
 
 std::vector<Promise> PromisedRenames(std::string_view records) {

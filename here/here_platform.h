@@ -17,9 +17,6 @@ std::string UserStateFolder();
 // replacing an entry: 0, or the error number.
 std::int32_t RenameBack(const NameString& from, const NameString& to);
 
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadAnswer();
-
 // Whether standard input is a terminal, which echoes the answer typed.
 bool InputIsTerminal();
 

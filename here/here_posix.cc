@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -27,15 +26,6 @@ std::string UserStateFolder() {
 
 std::int32_t RenameBack(const NameString& from, const NameString& to) {
   return RenameNoReplace(AT_FDCWD, TerminatedName(from).data(), TerminatedName(to).data());
-}
-
-std::string ReadAnswer() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
 }
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
