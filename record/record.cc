@@ -231,7 +231,12 @@ RecordReading ReadRecord(std::string_view bytes) {
     }
     Reader frame(rest);
     const std::size_t body = frame.Take<std::uint16_t>();
-    if (!frame.ok() || rest.size() < body + 7) {  // the last entry, partly written
+    if (!frame.ok() || rest.size() < body + 7) {
+      // The last entry, partly written: a cut leaves at most a part of one
+      // write, and no entry is longer than one. More than that is a length
+      // gone wrong, with whole entries after it, that an undo would cut off.
+      if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
+        return corrupt(at);
       pass.cut = true;
       break;
     }
