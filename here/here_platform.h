@@ -7,7 +7,8 @@
 
 #include "name_string.h"
 
-// The path of the working directory, as it is shown and recorded.
+// The path of the working directory, as it is shown and recorded; empty,
+// with errno set, where it cannot be found.
 std::string WorkingDirectoryPath();
 
 // The user's state folder for nametidy (see StateFolder), or empty.

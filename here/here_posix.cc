@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -14,7 +15,7 @@
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE) return {};
     path.resize(2 * path.size());
   }
   return path.data();

@@ -131,6 +131,8 @@ Folder EnterFolder(const char* folder) {
     if (const std::int32_t error = EnterDirectory(folder))
       Fail("cannot open " + entered.shown + ": " + DescribeError(error));
   entered.path = WorkingDirectoryPath();
+  if (entered.path.empty())
+    Fail("cannot find the path of " + entered.shown + ": " + DescribeError(errno));
   entered.identity = IdentifyEntry(MakeName("."));
   if (!entered.identity.known)
     Fail("cannot look up " + entered.shown + ": " + DescribeError(errno));
@@ -380,12 +382,15 @@ int Tidy(const Request& request) {
   const std::vector<std::string> changes = ListingChanges(Entries(before), Entries(now));
   if (!changes.empty()) Say(ChangesLine(changes));
 
+  EntryBuffer head;
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.path);
+  if (head.cut())
+    Fail("the path of " + folder.shown + " is too long for the record (" +
+         std::to_string(folder.path.size()) + " bytes); nothing renamed");
   const std::string record_path = records.NextPass();
   RecordFile file;
   if (const std::string problem = file.Create(record_path); !problem.empty())
     Fail(problem + "; nothing renamed");
-  EntryBuffer head;
-  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.path);
   if (!file.Append(RecordPreamble(1)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 

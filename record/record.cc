@@ -112,7 +112,10 @@ void EntryBuffer::PutName(std::string_view name) noexcept {
   // A path longer than what is left is cut, and still ends its entry: the
   // names of entries (at most 255 units) always fit.
   const std::size_t room = data_.size() - used_ > 64 ? data_.size() - used_ - 64 : 0;
-  if (name.size() > room) name = name.substr(0, room);
+  if (name.size() > room) {
+    overflow_ = true;
+    name = name.substr(0, room);
+  }
   PutInteger(static_cast<std::uint16_t>(name.size()));
   Put(name.data(), name.size());
 }
