@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// nametidy-here: what the Explorer verb "Tidy names..." runs on a folder. It
-// shows the preview, asks, and on yes runs nametidy there, shows what was
-// renamed and what was kept, and logs the renames. The parts that decide
-// are here, as pure functions; here_main.cc holds the Windows calls.
+// nametidy-here: shows a folder's preview, asks, and on yes tidies it. On
+// Linux (tidy_here.cc) it makes the pass itself and records each rename,
+// for --undo; on Windows (here_main.cc) it is what the Explorer verb "Tidy
+// names..." runs, which starts nametidy.exe and logs the renames. The parts
+// that decide are here, as pure functions, and the read of the answer.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ std::u16string MendFolderArgument(std::u16string argument);
 // Whether `answer`, one line of standard input (with or without its CR LF),
 // says yes: "y" or "yes" in any case. Anything else says no.
 bool SaysYes(std::string_view answer);
+
+// One line of standard input, with its line end; empty at the end of input.
+std::string ReadAnswer();
 
 // One rename that the preview promised, old name to new.
 struct Promise {
@@ -89,6 +93,7 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
 // The line of --history for the pass `number` of the folder: when, where,
-// the renames made and those that failed (kept, in the preview's words),
-// and whether it was cut short or undone.
+// the renames made, those that failed (kept, in the preview's words) and
+// the one a cut left without its outcome (perhaps renamed), and whether it
+// was cut short or undone.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);

@@ -72,16 +72,6 @@ int RunIn(const fs::path& folder, const wchar_t* program, const wchar_t* argumen
   return status;
 }
 
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadLine() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
-}
-
 // The local time, as the log writes it.
 std::string Now() {
   SYSTEMTIME now;
@@ -150,7 +140,7 @@ int TidyHere() {
   }
 
   Say("\n" + Question(promised.size()));
-  if (!SaysYes(ReadLine())) {
+  if (!SaysYes(ReadAnswer())) {
     Say("\nNothing renamed.\n");
     return 0;
   }

@@ -7,7 +7,8 @@
 
 #include "name_string.h"
 
-// The path of the working directory, as it is shown and recorded.
+// The path of the working directory, as it is shown and recorded; empty,
+// with errno set, where it cannot be found.
 std::string WorkingDirectoryPath();
 
 // The user's state folder for nametidy (see StateFolder), or empty.
@@ -16,9 +17,6 @@ std::string UserStateFolder();
 // Renames the entry `from` of the working directory back to `to`, never
 // replacing an entry: 0, or the error number.
 std::int32_t RenameBack(const NameString& from, const NameString& to);
-
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadAnswer();
 
 // Whether standard input is a terminal, which echoes the answer typed.
 bool InputIsTerminal();

@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -15,7 +15,7 @@
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE) return {};
     path.resize(2 * path.size());
   }
   return path.data();
@@ -27,15 +27,6 @@ std::string UserStateFolder() {
 
 std::int32_t RenameBack(const NameString& from, const NameString& to) {
   return RenameNoReplace(AT_FDCWD, TerminatedName(from).data(), TerminatedName(to).data());
-}
-
-std::string ReadAnswer() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
 }
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
