@@ -466,6 +466,20 @@ TEST_F(RenameNoReplaceStepTest, LinkPathNeverDeletesAnotherProcessesEntry) {
   }
 }
 
+// Another process deletes the new name as soon as it is linked.
+int LinkThenNewNameDeleted(int dir, const char* from, const char* to) {
+  const int result = SystemLinkCall(dir, from, to);
+  unlinkat(dir, to, 0);
+  return result;
+}
+
+TEST_F(RenameNoReplaceStepTest, LeavesNoPrivateNameWhereTheNewNameGoesAtOnce) {
+  RenameCalls calls = kLinkPath;
+  calls.link = LinkThenNewNameDeleted;
+  EXPECT_EQ(Rename(calls), ENOENT);
+  EXPECT_EQ(Entries(), (Listing{{"file", "ours"}}));
+}
+
 int create_file_calls = 0;
 int CreateFileFails(int, const char*) {
   ++create_file_calls;

@@ -310,6 +310,12 @@ case $case in
     cmp -s "$record" "$scratch/corrupt" || fail "the corrupt record was changed"
     [[ -e $dir/y.txt ]] || fail "a corrupt record: y.txt was renamed back"
     expected_text='corrupt' expect_error "a corrupt record in the history" "$here" --history "$dir"
+    # A folder whose path is too long for the record: refused, not cut.
+    deep=$scratch
+    for ((i = 0; i < 11; ++i)); do deep+=/$(printf 'd%.0s' {1..200}); done
+    mkdir -p "$deep" && printf x >"$deep/x-dsp.txt"
+    dir=$deep unrenamed=x-dsp.txt expected_text='too long for the record' \
+      expect_error "a path too long for the record" "$here" --yes "$deep"
     ;;
 
   unverified)

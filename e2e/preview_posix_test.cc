@@ -69,6 +69,15 @@ TEST_F(PreviewTest, ExitsTwoWhereTheDirectoryHasGoneOrTheListingCannotBeWritten)
   EXPECT_EQ(Entries(), (std::map<std::string, std::string>{{"x-dsp.mp3", "x-dsp.mp3"}}));
 }
 
+TEST_F(PreviewTest, SaysWhereItsAnswerCannotBeWritten) {
+  for (const char* argument : {"--help", "--version"}) {
+    const ToolRun run =
+        RunTool(dir_, {.preview = true, .streams = Streams::kOutputFull, .arguments = {argument}});
+    EXPECT_EQ(run.exit_status, 2) << argument;
+    EXPECT_EQ(run.err, std::string("nametidy-preview: cannot write the ") + (argument + 2) + "\n");
+  }
+}
+
 // A short listing fails at the last flush, a long one at a write before
 // it: either way the error named is the write's.
 TEST_F(PreviewTest, NamesTheErrorOfAListingThatCannotBeWritten) {

@@ -165,9 +165,15 @@ TEST_F(PreviewTest, HighlightsWhatChangesWhenAskedTo) {
   MakeFile("a_b-dsp.mp3");
   const ToolRun always = RunTool(dir_, {.preview = true, .arguments = {"--color=always"}});
   EXPECT_EQ(Lines(always.out)[0], "a\x1b[1;31m_\x1b[0mb\x1b[1;31m-dsp\x1b[0m.mp3 -> 'a b.mp3'");
-  for (const char* never : {"--color=never", "--color=auto"})
-    EXPECT_EQ(Lines(RunTool(dir_, {.preview = true, .arguments = {never}}).out)[0],
-              "a_b-dsp.mp3 -> 'a b.mp3'");
+  // Not to a terminal, auto is never; the last choice given holds.
+  for (const std::vector<std::string>& never : {std::vector<std::string>{"--color=never"},
+                                                {"--color=auto"},
+                                                {"--color=always", "--color"},
+                                                {"--color=always", "--color=auto"},
+                                                {"--color=always", "--color=never"}})
+    EXPECT_EQ(Lines(RunTool(dir_, {.preview = true, .arguments = never}).out)[0],
+              "a_b-dsp.mp3 -> 'a b.mp3'")
+        << never.back();
   const ToolRun records =
       RunTool(dir_, {.preview = true, .arguments = {"--null", "--color=always"}});
   EXPECT_EQ(records.out.find('\x1b'), std::string::npos);
@@ -192,6 +198,10 @@ TEST_F(PreviewTest, ExitsTwoWithOneLineOnEveryError) {
   } kCases[] = {
       {{"-n"}, "nametidy-preview: unknown option -n (try --help)\n"},
       {{"--help", "extra"}, "nametidy-preview: unexpected argument extra (--help takes none)\n"},
+      {{"--help", "--version"},
+       "nametidy-preview: unexpected argument --version (--help takes none)\n"},
+      // "-" alone is an operand, a directory's name, not an option.
+      {{"-"}, "nametidy-preview: cannot open -: "},
       {{"--color=sometimes"},
        "nametidy-preview: invalid argument sometimes for --color (auto, always or never)\n"},
       {{"no such dir"}, "nametidy-preview: cannot open 'no such dir': "},

@@ -2,6 +2,7 @@
 #include "here.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -21,6 +22,15 @@ bool SaysYes(std::string_view answer) {
   std::string upper(answer);
   for (char& c : upper) c = UpperAsciiChar(c);
   return upper == "Y" || upper == "YES";
+}
+
+std::string ReadAnswer() {
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return line;
 }
 
 std::string Question(std::size_t count) {
@@ -116,10 +126,15 @@ std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {
 }
 
 std::string HistoryLine(std::size_t number, const PassRecord& pass) {
-  std::size_t made = 0, failed = 0, restored = 0;
+  // A rename whose outcome the record lacks was made only if an undo has
+  // since put it back; else no one knows, and the line says so.
+  std::size_t made = 0, failed = 0, restored = 0, unknown = 0;
   for (const RecordedRename& rename : pass.renames) {
-    if (rename.outcome == RecordedRename::Outcome::kFailed) ++failed;
-    if (rename.outcome != RecordedRename::Outcome::kFailed) ++made;
+    switch (rename.outcome) {
+      case RecordedRename::Outcome::kDone: ++made; break;
+      case RecordedRename::Outcome::kFailed: ++failed; break;
+      case RecordedRename::Outcome::kPending: ++(rename.restored ? made : unknown); break;
+    }
     if (rename.restored) ++restored;
   }
   char when[32] = "?";
@@ -129,6 +144,7 @@ std::string HistoryLine(std::size_t number, const PassRecord& pass) {
   std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  " +
                      std::to_string(made) + " renamed";
   if (failed > 0) line += ", " + std::to_string(failed) + " kept";
+  if (unknown > 0) line += ", " + std::to_string(unknown) + " perhaps renamed";
   if (!pass.finished) line += ", cut short";
   if (made > 0 && restored == made)
     line += ", undone";

@@ -2,7 +2,8 @@
 // nametidy-here: what the Explorer verbs run on a folder. It shows the
 // preview, asks, and on yes makes the pass there, shows what was renamed
 // and what was kept, and records the renames. The parts that decide are
-// here, as pure functions; tidy_here.cc runs them.
+// here, as pure functions, and the read of the answer; tidy_here.cc runs
+// them.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ std::u16string MendFolderArgument(std::u16string argument);
 // Whether `answer`, one line of standard input (with or without its CR LF),
 // says yes: "y" or "yes" in any case. Anything else says no.
 bool SaysYes(std::string_view answer);
+
+// One line of standard input, with its line end; empty at the end of input.
+std::string ReadAnswer();
 
 // The question asked before a pass of `count` renames.
 std::string Question(std::size_t count);
@@ -74,6 +78,7 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
 // The line of --history for the pass `number` of the folder: when, where,
-// the renames made and those that failed (kept, in the preview's words),
-// and whether it was cut short or undone.
+// the renames made, those that failed (kept, in the preview's words) and
+// the one a cut left without its outcome (perhaps renamed), and whether it
+// was cut short or undone.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);

@@ -32,7 +32,8 @@ std::string WhyNotEntered(std::int32_t error);
 // that ended the listing.
 std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials);
 
-// The path of the working directory, as it is shown and recorded.
+// The path of the working directory, as it is shown and recorded; empty,
+// with errno set, where it cannot be found.
 std::string WorkingDirectoryPath();
 
 // The user's state folder for nametidy (see StateFolder), or empty; and

@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,7 +35,7 @@ std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) 
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE) return {};
     path.resize(2 * path.size());
   }
   return path.data();

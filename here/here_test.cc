@@ -121,6 +121,27 @@ TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {
   EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kNotMade);
 }
 
+TEST(HereTest, CountsARenameWithoutItsOutcomeAsMadeOnlyOnceItIsUndone) {
+  PassRecord pass;
+  pass.path = "/music";
+  RecordedRename cut = Made("b-dsp.mp3", "b.mp3", 2);
+  cut.outcome = RecordedRename::Outcome::kPending;
+  pass.renames = {Made("a-dsp.mp3", "a.mp3", 1), cut};
+  const auto counts = [&] {
+    const std::string line = HistoryLine(1, pass);
+    return line.substr(line.find("/music") + 8);
+  };
+  EXPECT_EQ(counts(), "1 renamed, 1 perhaps renamed, cut short\n");
+  pass.renames[0].restored = true;
+  EXPECT_EQ(counts(), "1 renamed, 1 perhaps renamed, cut short, undone\n");
+  pass.renames[1].restored = true;
+  EXPECT_EQ(counts(), "2 renamed, cut short, undone\n");
+  pass.finished = true;
+  pass.renames[0].outcome = RecordedRename::Outcome::kFailed;
+  pass.renames[0].restored = false;
+  EXPECT_EQ(counts(), "1 renamed, 1 kept, undone\n");
+}
+
 TEST(HereTest, TellsWhatChangedBetweenTwoListings) {
   const std::vector<ListedEntry> before = {
       {".", 1}, {"..", 2}, {"Cover-dsp.jpg", 10}, {"Song-dsp.mp3", 11}, {"same.txt", 12}};

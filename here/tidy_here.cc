@@ -110,16 +110,6 @@ bool printed = true;
 bool wait_at_exit = false;
 void Say(std::string_view text) { printed = WriteText(stdout, text) && printed; }
 
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadAnswer() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
-}
-
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Asks `question` on standard output and reads the answer: the end of
@@ -153,6 +143,8 @@ Folder OpenFolder(const std::string* folder) {
     if (const std::int32_t error = EnterFolder(*folder))
       Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; nothing renamed");
   entered.path = WorkingDirectoryPath();
+  if (entered.path.empty())
+    Fail("cannot find the path of " + entered.shown + ": " + DescribeError(errno));
   entered.identity = IdentifyEntry(MakeName("."));
   if (!entered.identity.known)
     Fail("cannot look up " + entered.shown + ": " + DescribeError(errno));
@@ -259,7 +251,7 @@ class SerialSet {
 // The pass's counts, in the preview's words.
 struct PassReport {
   std::size_t renamed = 0, again = 0;
-  std::size_t promised_renamed = 0;  // of the entries the preview listed
+  std::size_t promised_renamed = 0;  // of `still_promised`, each name once
 };
 
 // Records each rename of the pass as it is made: its intent with one write
@@ -270,10 +262,17 @@ struct PassReport {
 class Recorder {
  public:
   // `renames` and `kept`: the old names of the entries the preview promised
-  // to rename and to keep, sorted; `entries`: how many the folder holds.
+  // to rename and to keep, sorted; `still_promised`: those of them that the
+  // folder still holds, sorted; `entries`: how many the folder holds.
   Recorder(RecordFile& file, const std::vector<std::string_view>& renames,
-           const std::vector<std::string_view>& kept, std::size_t entries)
-      : file_(file), renames_(renames), kept_(kept), renamed_entries_(entries) {}
+           const std::vector<std::string_view>& kept,
+           const std::vector<std::string_view>& still_promised, std::size_t entries)
+      : file_(file),
+        renames_(renames),
+        kept_(kept),
+        still_promised_(still_promised),
+        promised_renamed_(still_promised.size(), false),
+        renamed_entries_(entries) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
     const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
@@ -302,16 +301,17 @@ class Recorder {
       return;
     }
     ++report_.renamed;
-    if (Holds(renames_, old_view)) {
+    // Each name once, though an entry made under it meanwhile was renamed too.
+    const auto promised =
+        std::lower_bound(still_promised_.begin(), still_promised_.end(), old_view);
+    if (promised != still_promised_.end() && *promised == old_view &&
+        !promised_renamed_[promised - still_promised_.begin()]) {
+      promised_renamed_[promised - still_promised_.begin()] = true;
       ++report_.promised_renamed;
-    } else if (Holds(kept_, old_view)) {
-      ++report_.promised_renamed;
-      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
-           " (the preview kept it)\n");
-    } else {
-      Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
-           " (not in the preview)\n");
     }
+    if (Holds(renames_, old_view)) return;
+    Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+         (Holds(kept_, old_view) ? " (the preview kept it)\n" : " (not in the preview)\n"));
   }
   void NotRenamed(const NameString& old_name, const NameString&, std::int32_t error) noexcept {
     buffer_.Failed(error);
@@ -342,6 +342,8 @@ class Recorder {
   RecordFile& file_;
   const std::vector<std::string_view>& renames_;
   const std::vector<std::string_view>& kept_;
+  const std::vector<std::string_view>& still_promised_;
+  std::vector<bool> promised_renamed_;  // by the index in still_promised_
   EntryBuffer buffer_;
   std::array<char, 2 * kNameCapacity> old_room_, new_room_;
   SerialSet renamed_entries_;  // the serials of the entries renamed so far
@@ -394,12 +396,16 @@ int Tidy(const Request& request) {
   const std::vector<std::string> changes = ListingChanges(Entries(before), Entries(now));
   if (!changes.empty()) Say(ChangesLine(changes));
 
+  EntryBuffer head;
+  const std::string recorded_path = RecordedPath(folder.path);
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, recorded_path);
+  if (head.cut())
+    Fail("the path of " + folder.shown + " is too long for the record (" +
+         std::to_string(recorded_path.size()) + " bytes); nothing renamed");
   const std::string record_path = records.NextPass();
   RecordFile file;
   if (const std::string problem = file.Create(record_path); !problem.empty())
     Fail(problem + "; nothing renamed");
-  EntryBuffer head;
-  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, RecordedPath(folder.path));
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
@@ -412,20 +418,22 @@ int Tidy(const Request& request) {
   };
   const std::vector<std::string_view> renames = views(promised_renames),
                                       kept = views(promised_kept);
-  Recorder recorder(file, renames, kept, listed.size());
+  std::vector<std::string_view> still_promised;
+  for (const std::vector<std::string_view>* promised : {&renames, &kept})
+    for (const std::string_view name : *promised)
+      if (Holds(listed, name)) still_promised.push_back(name);
+  still_promised = Sorted(std::move(still_promised));
+  Recorder recorder(file, renames, kept, still_promised, listed.size());
   RunPass(recorder);
   const int record_error = recorder.Finish(Now());
 
   // Kept: what the preview listed, is still there, and was not renamed.
   const PassReport& report = recorder.report();
-  std::size_t still_listed = 0;
-  for (const std::vector<std::string_view>* promised : {&renames, &kept})
-    for (const std::string_view name : *promised) still_listed += Holds(listed, name) ? 1 : 0;
   Say("\n");
   std::string closing = std::to_string(report.renamed) + " renamed";
   if (report.again > 0)
     closing += " (" + std::to_string(report.again) + " again, listed under the new name)";
-  closing += ", " + std::to_string(still_listed - report.promised_renamed) + " kept";
+  closing += ", " + std::to_string(still_promised.size() - report.promised_renamed) + " kept";
   if (!changes.empty()) closing += ", " + std::to_string(changes.size()) + " changed by others";
   Say(closing + ".\n");
   if (record_error != 0) {

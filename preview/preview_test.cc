@@ -42,6 +42,15 @@ TEST(PreviewPassTest, FollowsTheOrderOfTheSearch) {
             (std::vector{Outcome::kKept, Outcome::kRenamed}));
 }
 
+TEST(PreviewPassTest, RenamesEveryEntryOfALargeDirectory) {
+  // Each rename takes one more slot of the set of names in use, for the new
+  // name, so a directory renamed whole needs twice the room it starts with.
+  std::vector<std::string> listed;
+  for (int i = 0; i < 1000; ++i) listed.push_back(std::to_string(i) + "-dsp.mp3");
+  const std::vector<Outcome> outcomes = Outcomes(listed);
+  EXPECT_EQ(outcomes, std::vector<Outcome>(listed.size(), Outcome::kRenamed));
+}
+
 TEST(PreviewPassTest, CountsTheDirectoryAndItsParentAsTakenButDoesNotListThem) {
   EXPECT_EQ(Outcomes({".", "-dsp.", "..", "-dsp.-dsp."}),
             (std::vector{Outcome::kKept, Outcome::kKept}));

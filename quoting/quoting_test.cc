@@ -33,6 +33,7 @@ TEST_P(ShellQuoteTest, QuotesAsTheShellReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Safe, ShellQuoteTest,
                          testing::Values(QuoteCase{"Title.mp3", "Title.mp3"},
+                                         QuoteCase{"azAZ09", "azAZ09"},  // each range's ends
                                          QuoteCase{"a-b_c,d+e%f@g=h:i^j", "a-b_c,d+e%f@g=h:i^j"},
                                          QuoteCase{"caf\xc3\xa9\xe2\x99\xab\xf0\x9f\x8e\xb5",
                                                    "caf\xc3\xa9\xe2\x99\xab\xf0\x9f\x8e\xb5"}));
@@ -45,13 +46,17 @@ INSTANTIATE_TEST_SUITE_P(ShellSpecial, ShellQuoteTest,
                                          QuoteCase{"it's", "'it'\\''s'"}, QuoteCase{"'", "\\'"},
                                          QuoteCase{"$(rm -rf ~)*", "'$(rm -rf ~)*'"},
                                          QuoteCase{"back\\slash", "'back\\slash'"},
-                                         QuoteCase{"-n", "-n"}, QuoteCase{"~x", "'~x'"}));
+                                         QuoteCase{"-n", "-n"}, QuoteCase{"~x", "'~x'"},
+                                         // just beyond a to z and A to Z
+                                         QuoteCase{"`", "'`'"}, QuoteCase{"{", "'{'"},
+                                         QuoteCase{"[", "'['"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Unshowable, ShellQuoteTest,
     testing::Values(QuoteCase{"a\nb", "'a'$'\\n''b'"}, QuoteCase{"\t", "$'\\t'"},
                     QuoteCase{"\x1b]0;owned\x07", "$'\\033'']0;owned'$'\\a'"},  // a terminal escape
                     QuoteCase{"\x7f\x01", "$'\\177\\001'"},
+                    QuoteCase{"\x1f", "$'\\037'"},                    // the last C0 control
                     QuoteCase{"\xff\xfe", "$'\\377\\376'"},           // not UTF-8
                     QuoteCase{"\xc3", "$'\\303'"},                    // cut short
                     QuoteCase{"\xc0\xaf", "$'\\300\\257'"},           // overlong

@@ -112,7 +112,10 @@ void EntryBuffer::PutName(std::string_view name) noexcept {
   // A path longer than what is left is cut, and still ends its entry: the
   // names of entries (at most 255 units) always fit.
   const std::size_t room = data_.size() - used_ > 64 ? data_.size() - used_ - 64 : 0;
-  if (name.size() > room) name = name.substr(0, room);
+  if (name.size() > room) {
+    overflow_ = true;
+    name = name.substr(0, room);
+  }
   PutInteger(static_cast<std::uint16_t>(name.size()));
   Put(name.data(), name.size());
 }
@@ -231,7 +234,12 @@ RecordReading ReadRecord(std::string_view bytes) {
     }
     Reader frame(rest);
     const std::size_t body = frame.Take<std::uint16_t>();
-    if (!frame.ok() || rest.size() < body + 7) {  // the last entry, partly written
+    if (!frame.ok() || rest.size() < body + 7) {
+      // The last entry, partly written: a cut leaves at most a part of one
+      // write, and no entry is longer than one. More than that is a length
+      // gone wrong, with whole entries after it, that an undo would cut off.
+      if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
+        return corrupt(at);
       pass.cut = true;
       break;
     }

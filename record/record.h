@@ -65,6 +65,8 @@ class EntryBuffer {
   void Restored(std::uint32_t index) noexcept;
 
   std::string_view bytes() const noexcept { return {data_.data(), used_}; }
+  // Whether something was too long for the buffer and was cut: a path.
+  bool cut() const noexcept { return overflow_; }
   void Clear() noexcept { used_ = 0; }
 
  private:

@@ -142,6 +142,31 @@ TEST(RecordTest, RefusesNewerCorruptAndForeignRecords) {
   EXPECT_EQ(ReadRecord("").problem, RecordProblem::kNotARecord);
 }
 
+TEST(RecordTest, RefusesALengthGoneWrongWithWholeEntriesAfterIt) {
+  std::string bytes = RecordPreamble(1);
+  EntryBuffer buffer;
+  buffer.Begin(1766570000, 300, true, Identity(2, true), "/music");
+  bytes += buffer.bytes();
+  const std::size_t first = bytes.size();
+  for (std::uint64_t i = 0; i < 300; ++i) {
+    buffer.Clear();
+    buffer.Intent("track_" + std::to_string(i) + "-dsp.mp3", "track " + std::to_string(i) + ".mp3");
+    buffer.Done(Identity(100 + i, true));
+    bytes += buffer.bytes();
+  }
+  ASSERT_EQ(ReadRecord(bytes).problem, RecordProblem::kNone);
+  // The first intent's length gone wrong, with thousands of bytes of whole
+  // entries after it: by its high byte past the end, by its low byte into
+  // the entries after it.
+  for (const std::size_t at : {first + 1, first}) {
+    std::string corrupt = bytes;
+    corrupt[at] = static_cast<char>(0xF0);
+    const RecordReading reading = ReadRecord(corrupt);
+    EXPECT_EQ(reading.problem, RecordProblem::kCorrupt) << at;
+    EXPECT_EQ(reading.at, first) << at;
+  }
+}
+
 TEST(RecordTest, ARenameCostsAtMost64BytesBesideItsNames) {
   EntryBuffer buffer;
   buffer.Intent("", "");

@@ -206,6 +206,7 @@ TEST(WindowsNamesTest, JudgesByteNamesAsTheDecoderReadsThem) {
   EXPECT_EQ(FindRenameFault("..\x81_p-dsp.txt", "..\x81_p.txt", pairs).fault,
             kUnderscoreInCharacter);
   EXPECT_EQ(FindRenameFault("\x81_bpm.txt", "\x81.txt", pairs).fault, kUnderscoreInCharacter);
+  EXPECT_FALSE(FindRenameFault("\x81_bpm.txt", "\x81.txt", pairs).in_new_name);  // the old one's
   EXPECT_FALSE(FindRenameFault("\x81x_y-dsp.txt", "\x81x y.txt", pairs));
   EXPECT_EQ(FindRenameFault(std::string(256, 'a'), "a", latin1).fault, kUndecodable);
 }
