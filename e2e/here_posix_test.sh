@@ -211,6 +211,9 @@ case $case in
     all_first_names
     "$here" --history "$dir" >"$scratch/history" 2>&1 || fail "--history after the undo: $(cat "$scratch/history")"
     grep -q 'cut short, undone' "$scratch/history" || fail "--history does not say undone: $(cat "$scratch/history")"
+    # Under the pass's line, each rename in words: every one made, undone.
+    undone=$(grep -c ' (undone)$' "$scratch/history" || true)
+    ((undone == made)) || fail "--history lists $undone renames undone, not $made: $(cat "$scratch/history")"
     echo "here kill: killed after $made of 400 renames; every one restored"
     # Killed after an intent, before its rename: the next undo passes over
     # that pass, which renamed nothing, to the one before it.

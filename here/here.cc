@@ -125,6 +125,20 @@ std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {
   return {};
 }
 
+std::string HistoryRenames(const PassRecord& pass) {
+  std::string lines;
+  for (const RecordedRename& rename : pass.renames) {
+    lines += "    " + ShellQuote(rename.old_name) + " -> " + ShellQuote(rename.new_name);
+    if (rename.outcome == RecordedRename::Outcome::kFailed)
+      lines += " (kept)";
+    else if (rename.outcome == RecordedRename::Outcome::kPending && !rename.restored)
+      lines += " (perhaps renamed: the pass was cut short)";
+    if (rename.restored) lines += " (undone)";
+    lines += '\n';
+  }
+  return lines;
+}
+
 std::string HistoryLine(std::size_t number, const PassRecord& pass) {
   // A rename whose outcome the record lacks was made only if an undo has
   // since put it back; else no one knows, and the line says so.

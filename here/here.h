@@ -82,3 +82,9 @@ std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 // the one a cut left without its outcome (perhaps renamed), and whether it
 // was cut short or undone.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);
+
+// The lines of --history under a pass's line: each rename the pass asked
+// for, old name and new, and what came of it where that was not the rename
+// itself: kept (it failed), perhaps renamed (a cut left it without its
+// outcome), undone. The record in words, for whoever reads it.
+std::string HistoryRenames(const PassRecord& pass);

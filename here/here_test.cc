@@ -142,6 +142,23 @@ TEST(HereTest, CountsARenameWithoutItsOutcomeAsMadeOnlyOnceItIsUndone) {
   EXPECT_EQ(counts(), "1 renamed, 1 kept, undone\n");
 }
 
+TEST(HereTest, ListsEachRenameOfAPassWithWhatCameOfIt) {
+  PassRecord pass;
+  RecordedRename kept = Made("c-dsp.mp3", "c.mp3", 3), cut = Made("d_x.mp3", "d x.mp3", 4);
+  kept.outcome = RecordedRename::Outcome::kFailed;
+  cut.outcome = RecordedRename::Outcome::kPending;
+  pass.renames = {Made("a-dsp.mp3", "a.mp3", 1), Made("b_1.mp3", "b 1.mp3", 2), kept, cut};
+  pass.renames[1].restored = true;
+  EXPECT_EQ(HistoryRenames(pass),
+            "    a-dsp.mp3 -> a.mp3\n"
+            "    b_1.mp3 -> 'b 1.mp3' (undone)\n"
+            "    c-dsp.mp3 -> c.mp3 (kept)\n"
+            "    d_x.mp3 -> 'd x.mp3' (perhaps renamed: the pass was cut short)\n");
+  pass.renames[3].restored = true;  // made after all: an undo put it back
+  EXPECT_EQ(HistoryRenames(pass).substr(HistoryRenames(pass).rfind("    d_x")),
+            "    d_x.mp3 -> 'd x.mp3' (undone)\n");
+}
+
 TEST(HereTest, TellsWhatChangedBetweenTwoListings) {
   const std::vector<ListedEntry> before = {
       {".", 1}, {"..", 2}, {"Cover-dsp.jpg", 10}, {"Song-dsp.mp3", 11}, {"same.txt", 12}};

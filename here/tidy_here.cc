@@ -562,7 +562,10 @@ int History(const Request& request) {
     return 0;
   }
   Say("Passes recorded for " + ShellQuote(folder.path) + " in " + records.folder() + ":\n");
-  for (std::size_t i = 0; i < paths.size(); ++i) Say(HistoryLine(i + 1, ReadPass(paths[i])));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const PassRecord pass = ReadPass(paths[i]);
+    Say(HistoryLine(i + 1, pass) + HistoryRenames(pass));
+  }
   return 0;
 }
 
