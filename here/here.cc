@@ -37,29 +37,63 @@ std::string Question(std::size_t count) {
   return "Rename " + std::to_string(count) + (count == 1 ? " entry" : " entries") + "? [y/N] ";
 }
 
-std::vector<std::string> ListingChanges(std::vector<ListedEntry> before,
-                                        std::vector<ListedEntry> after) {
-  const auto by_name = [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; };
-  std::sort(before.begin(), before.end(), by_name);
-  std::sort(after.begin(), after.end(), by_name);
-  std::vector<std::string> changes;
-  const auto listed = [](std::string_view name) { return name != "." && name != ".."; };
+std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
+                                           std::span<const ListedEntry> after) {
+  const auto alike = [](const ListedEntry& a, const ListedEntry& b) {
+    return a.serial == b.serial && a.name == b.name;
+  };
+  while (!before.empty() && !after.empty() && alike(before.front(), after.front())) {
+    before = before.subspan(1);
+    after = after.subspan(1);
+  }
+  while (!before.empty() && !after.empty() && alike(before.back(), after.back())) {
+    before = before.first(before.size() - 1);
+    after = after.first(after.size() - 1);
+  }
+  const auto sorted = [](std::span<const ListedEntry> entries) {
+    std::vector<ListedEntry> by_name(entries.begin(), entries.end());
+    std::sort(by_name.begin(), by_name.end(),
+              [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
+    return by_name;
+  };
+  const std::vector<ListedEntry> old_entries = sorted(before), new_entries = sorted(after);
+  std::vector<ListingChange> changes;
+  const auto add = [&](ListingChange::Kind kind, std::string_view name) {
+    if (name != "." && name != "..") changes.push_back({kind, name});
+  };
   std::size_t i = 0, j = 0;
-  while (i < before.size() || j < after.size()) {
-    if (j == after.size() || (i < before.size() && before[i].name < after[j].name)) {
-      if (listed(before[i].name)) changes.push_back(ShellQuote(before[i].name) + " is gone");
-      ++i;
-    } else if (i == before.size() || after[j].name < before[i].name) {
-      if (listed(after[j].name)) changes.push_back(ShellQuote(after[j].name) + " is new");
-      ++j;
+  while (i < old_entries.size() || j < new_entries.size()) {
+    if (j == new_entries.size() ||
+        (i < old_entries.size() && old_entries[i].name < new_entries[j].name)) {
+      add(ListingChange::Kind::kGone, old_entries[i++].name);
+    } else if (i == old_entries.size() || new_entries[j].name < old_entries[i].name) {
+      add(ListingChange::Kind::kNew, new_entries[j++].name);
     } else {
-      if (before[i].serial != after[j].serial && listed(after[j].name))
-        changes.push_back(ShellQuote(after[j].name) + " was replaced");
+      if (old_entries[i].serial != new_entries[j].serial)
+        add(ListingChange::Kind::kReplaced, new_entries[j].name);
       ++i;
       ++j;
     }
   }
   return changes;
+}
+
+std::vector<std::string> DescribeChanges(const std::vector<ListingChange>& changes) {
+  std::vector<std::string> described;
+  for (const ListingChange& change : changes) {
+    switch (change.kind) {
+      case ListingChange::Kind::kGone:
+        described.push_back(ShellQuote(change.name) + " is gone");
+        break;
+      case ListingChange::Kind::kNew:
+        described.push_back(ShellQuote(change.name) + " is new");
+        break;
+      case ListingChange::Kind::kReplaced:
+        described.push_back(ShellQuote(change.name) + " was replaced");
+        break;
+    }
+  }
+  return described;
 }
 
 std::string ChangesLine(const std::vector<std::string>& changes, std::size_t shown) {

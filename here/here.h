@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,24 @@ struct ListedEntry {
   std::uint64_t serial = 0;
 };
 
-// What changed from the listing `before` to `after` ("." and ".." aside),
-// in the order of the names: "NAME is gone", "NAME is new", "NAME was
-// replaced" (another entry under the same name), names quoted as shown.
-std::vector<std::string> ListingChanges(std::vector<ListedEntry> before,
-                                        std::vector<ListedEntry> after);
+// An entry that one listing of a folder holds and the next does not, or a
+// name that another entry bears in the next ("." and ".." aside).
+struct ListingChange {
+  enum class Kind { kGone, kNew, kReplaced };
+  Kind kind;
+  std::string_view name;
+};
+
+// What changed from the listing `before` to `after`, in the order of the
+// names. Two listings of a folder that did not change hold the same
+// entries in the same order, and the entries that begin and end both alike
+// are passed over without sorting, so that a large folder costs a compare.
+std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
+                                           std::span<const ListedEntry> after);
+
+// The changes in words: "NAME is gone", "NAME is new", "NAME was replaced"
+// (another entry under the same name), names quoted as shown.
+std::vector<std::string> DescribeChanges(const std::vector<ListingChange>& changes);
 
 // The line that reports `changes`, with its newline, naming at most
 // `shown` of them: "changed while you answered: a is gone; b is new".

@@ -164,7 +164,7 @@ TEST(HereTest, TellsWhatChangedBetweenTwoListings) {
       {".", 1}, {"..", 2}, {"Cover-dsp.jpg", 10}, {"Song-dsp.mp3", 11}, {"same.txt", 12}};
   const std::vector<ListedEntry> after = {
       {".", 1}, {"..", 2}, {"New-dsp.mp3", 13}, {"Song-dsp.mp3", 14}, {"same.txt", 12}};
-  const std::vector<std::string> changes = ListingChanges(before, after);
+  const std::vector<std::string> changes = DescribeChanges(CompareListings(before, after));
   EXPECT_EQ(changes, (std::vector<std::string>{"Cover-dsp.jpg is gone", "New-dsp.mp3 is new",
                                                "Song-dsp.mp3 was replaced"}));
   EXPECT_EQ(ChangesLine(changes),
@@ -172,6 +172,25 @@ TEST(HereTest, TellsWhatChangedBetweenTwoListings) {
             "Song-dsp.mp3 was replaced\n");
   EXPECT_EQ(ChangesLine(changes, 1),
             "changed while you answered: Cover-dsp.jpg is gone; and 2 more\n");
+}
+
+// Listings that begin or end alike are compared only where they differ; the
+// order of a listing is no change, and a name that moved to the other end
+// is still the same entry.
+TEST(HereTest, ComparesListingsWhateverTheirOrder) {
+  const std::vector<ListedEntry> before = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}};
+  EXPECT_TRUE(CompareListings(before, before).empty());
+  EXPECT_TRUE(
+      CompareListings(before, std::vector<ListedEntry>(before.rbegin(), before.rend())).empty());
+  EXPECT_TRUE(CompareListings({}, {}).empty());
+  const std::vector<ListedEntry> moved = {{"b", 2}, {"c", 3}, {"x", 9}, {"e", 5}, {"a", 1}};
+  EXPECT_EQ(DescribeChanges(CompareListings(before, moved)),
+            (std::vector<std::string>{"d is gone", "x is new"}));
+  const std::vector<ListedEntry> replaced_at_ends = {{"a", 7}, {"b", 2}, {"c", 3},
+                                                     {"d", 4}, {"e", 8}, {"f", 6}};
+  EXPECT_EQ(DescribeChanges(CompareListings(before, replaced_at_ends)),
+            (std::vector<std::string>{"a was replaced", "e was replaced", "f is new"}));
+  EXPECT_EQ(DescribeChanges(CompareListings(before, {})).size(), before.size());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "console_output.h"
 #include "entry_identity.h"
+#include "entry_sets.h"
 #include "here.h"
 #include "here_platform.h"
 #include "listing.h"
@@ -208,44 +209,14 @@ PassRecord ReadPass(const std::string& path) {
   return std::move(reading.pass);
 }
 
-// Sorted, for looking names up.
-std::vector<std::string_view> Sorted(std::vector<std::string_view> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
-bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
-  return std::binary_search(sorted.begin(), sorted.end(), name);
-}
-
-// A set of file serials in fixed storage, made before the pass, so that
-// the pass allocates nothing for it: open addressing, room for `capacity`.
-class SerialSet {
- public:
-  explicit SerialSet(std::size_t capacity) {
-    std::size_t size = 16;
-    while (size < 2 * capacity) size *= 2;
-    slots_.assign(size, 0);
-  }
-  // Adds `serial`: false if it was there. Once full, every serial is new.
-  bool Insert(std::uint64_t serial) noexcept {
-    const std::uint64_t key = serial + 1;  // 0 marks a free slot
-    std::size_t at =
-        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & (slots_.size() - 1);
-    for (std::size_t probes = 0; probes < slots_.size();
-         ++probes, at = (at + 1) & (slots_.size() - 1)) {
-      if (slots_[at] == key) return false;
-      if (slots_[at] == 0) {
-        if (2 * ++used_ > slots_.size()) return true;  // kept at most half full
-        slots_[at] = key;
-        return true;
-      }
-    }
-    return true;
-  }
-
- private:
-  std::vector<std::uint64_t> slots_;
-  std::size_t used_ = 0;
+// What the preview said of each entry of its listing, and what became of
+// it, as bits, by the index of the first entry listed under its name: each
+// name is one entry to the preview's closing counts.
+enum Promise : std::uint8_t {
+  kToRename = 1,  // the preview renames it
+  kToKeep = 2,    // the preview keeps it
+  kStill = 4,     // promised, and the folder still holds the name
+  kCounted = 8,   // renamed, and counted so
 };
 
 // The pass's counts, in the preview's words.
@@ -261,18 +232,12 @@ struct PassReport {
 // tells, as they happen, the renames that the preview did not promise.
 class Recorder {
  public:
-  // `renames` and `kept`: the old names of the entries the preview promised
-  // to rename and to keep, sorted; `still_promised`: those of them that the
-  // folder still holds, sorted; `entries`: how many the folder holds.
-  Recorder(RecordFile& file, const std::vector<std::string_view>& renames,
-           const std::vector<std::string_view>& kept,
-           const std::vector<std::string_view>& still_promised, std::size_t entries)
-      : file_(file),
-        renames_(renames),
-        kept_(kept),
-        still_promised_(still_promised),
-        promised_renamed_(still_promised.size(), false),
-        renamed_entries_(entries) {}
+  // `listed`: the entries the preview listed, by name; `promises`: what it
+  // said of them (Promise bits, by index); `entries`: how many the folder
+  // holds.
+  Recorder(RecordFile& file, const NameIndex<NameTable>& listed,
+           std::vector<std::uint8_t>& promises, std::size_t entries)
+      : file_(file), listed_(listed), promises_(promises), renamed_entries_(entries) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
     const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
@@ -301,22 +266,22 @@ class Recorder {
       return;
     }
     ++report_.renamed;
+    const std::uint32_t entry = listed_.Find(old_view);
+    const std::uint8_t promise = entry == NameIndex<NameTable>::kNone ? 0 : promises_[entry];
     // Each name once, though an entry made under it meanwhile was renamed too.
-    const auto promised =
-        std::lower_bound(still_promised_.begin(), still_promised_.end(), old_view);
-    if (promised != still_promised_.end() && *promised == old_view &&
-        !promised_renamed_[promised - still_promised_.begin()]) {
-      promised_renamed_[promised - still_promised_.begin()] = true;
+    if ((promise & (kStill | kCounted)) == kStill) {
+      promises_[entry] |= kCounted;
       ++report_.promised_renamed;
     }
-    if (Holds(renames_, old_view)) return;
+    if (promise & kToRename) return;
     Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
-         (Holds(kept_, old_view) ? " (the preview kept it)\n" : " (not in the preview)\n"));
+         (promise & kToKeep ? " (the preview kept it)\n" : " (not in the preview)\n"));
   }
   void NotRenamed(const NameString& old_name, const NameString&, std::int32_t error) noexcept {
     buffer_.Failed(error);
     const std::string_view old_view = ViewName(old_name);
-    if (Holds(renames_, old_view))
+    const std::uint32_t entry = listed_.Find(old_view);
+    if (entry != NameIndex<NameTable>::kNone && (promises_[entry] & kToRename))
       Tell("kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n");
   }
   // Writes the last outcome and the end, and flushes the record to disk:
@@ -340,10 +305,8 @@ class Recorder {
     }
   }
   RecordFile& file_;
-  const std::vector<std::string_view>& renames_;
-  const std::vector<std::string_view>& kept_;
-  const std::vector<std::string_view>& still_promised_;
-  std::vector<bool> promised_renamed_;  // by the index in still_promised_
+  const NameIndex<NameTable>& listed_;
+  std::vector<std::uint8_t>& promises_;
   EntryBuffer buffer_;
   std::array<char, 2 * kNameCapacity> old_room_, new_room_;
   SerialSet renamed_entries_;  // the serials of the entries renamed so far
@@ -367,13 +330,12 @@ int Tidy(const Request& request) {
                         kPlatformRenameRule, kDotHides, CodePageNumber()};
   const ListingStyle style{false, false, kDotHides};
   ListingCounts counts;
-  std::vector<std::string> promised_renames, promised_kept;  // old names
+  std::vector<std::uint8_t> promises(before.names.size(), 0);  // by entry, for now
   PreviewPass(before.names, rules, [&](const PreviewLine& line) {
     CountLine(line, kDotHides, counts);
-    if (line.outcome == PreviewLine::Outcome::kRenamed)
-      promised_renames.emplace_back(line.old_name);
-    else if (line.outcome == PreviewLine::Outcome::kKept)
-      promised_kept.emplace_back(line.old_name);
+    if (line.outcome != PreviewLine::Outcome::kClean)
+      promises[line.entry] =
+          (line.outcome == PreviewLine::Outcome::kRenamed ? kToRename : kToKeep) | kStill;
     Say(FormatLine(line, style));
   });
   Say(FormatSummary(counts));
@@ -393,8 +355,24 @@ int Tidy(const Request& request) {
   // What others changed while the question waited is told, and the pass
   // takes the folder as it is now.
   const Listing now = ListFolder(folder);
-  const std::vector<std::string> changes = ListingChanges(Entries(before), Entries(now));
-  if (!changes.empty()) Say(ChangesLine(changes));
+  // The promises by name from here on: on the first entry listed under each.
+  const NameIndex<NameTable> listed(before.names);
+  for (std::uint32_t i = 0; i < before.names.size(); ++i)
+    if (const std::uint32_t first = listed.Find(before.names[i]); first != i) {
+      promises[first] |= promises[i];
+      promises[i] = 0;
+    }
+  const std::vector<ListingChange> changed = CompareListings(Entries(before), Entries(now));
+  if (!changed.empty()) {
+    Say(ChangesLine(DescribeChanges(changed)));
+    // A name is gone only if no entry is listed under it now (a listing
+    // may hold a name twice, where names stand for others).
+    const NameIndex<NameTable> listed_now(now.names);
+    for (const ListingChange& change : changed)
+      if (change.kind == ListingChange::Kind::kGone &&
+          listed_now.Find(change.name) == NameIndex<NameTable>::kNone)
+        promises[listed.Find(change.name)] &= static_cast<std::uint8_t>(~kStill);
+  }
 
   EntryBuffer head;
   const std::string recorded_path = RecordedPath(folder.path);
@@ -409,21 +387,9 @@ int Tidy(const Request& request) {
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
-  std::vector<std::string_view> listed;
-  listed.reserve(now.names.size());
-  for (std::size_t i = 0; i < now.names.size(); ++i) listed.push_back(now.names[i]);
-  listed = Sorted(std::move(listed));
-  const auto views = [](const std::vector<std::string>& names) {
-    return Sorted(std::vector<std::string_view>(names.begin(), names.end()));
-  };
-  const std::vector<std::string_view> renames = views(promised_renames),
-                                      kept = views(promised_kept);
-  std::vector<std::string_view> still_promised;
-  for (const std::vector<std::string_view>* promised : {&renames, &kept})
-    for (const std::string_view name : *promised)
-      if (Holds(listed, name)) still_promised.push_back(name);
-  still_promised = Sorted(std::move(still_promised));
-  Recorder recorder(file, renames, kept, still_promised, listed.size());
+  const std::size_t still_promised = static_cast<std::size_t>(
+      std::count_if(promises.begin(), promises.end(), [](std::uint8_t p) { return p & kStill; }));
+  Recorder recorder(file, listed, promises, now.names.size());
   RunPass(recorder);
   const int record_error = recorder.Finish(Now());
 
@@ -433,8 +399,8 @@ int Tidy(const Request& request) {
   std::string closing = std::to_string(report.renamed) + " renamed";
   if (report.again > 0)
     closing += " (" + std::to_string(report.again) + " again, listed under the new name)";
-  closing += ", " + std::to_string(still_promised.size() - report.promised_renamed) + " kept";
-  if (!changes.empty()) closing += ", " + std::to_string(changes.size()) + " changed by others";
+  closing += ", " + std::to_string(still_promised - report.promised_renamed) + " kept";
+  if (!changed.empty()) closing += ", " + std::to_string(changed.size()) + " changed by others";
   Say(closing + ".\n");
   if (record_error != 0) {
     WriteText(stderr,

@@ -339,6 +339,7 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     if (visits[i] == Visit::kDot) continue;
     PreviewLine line{};
+    line.entry = i;
     line.old_name = names[i];
     line.code_page = rules.code_page;
     line.new_name = visits[i] == Visit::kClean ? line.old_name : Cleaned(line.old_name, cleaned);

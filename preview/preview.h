@@ -98,6 +98,7 @@ struct PreviewLine {
                     // renames to `new_name`)
   };
   Outcome outcome;
+  std::uint32_t entry = 0;  // the entry's index in the names previewed
   Kept kept = Kept::kTaken;
   RenameFault refused;
   std::string_view old_name;
