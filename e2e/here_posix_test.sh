@@ -234,6 +234,28 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before any rename failed"
     grep -qxF 'b.txt -> b-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
     [[ -e $dir/b-dsp.txt && -e $dir/c-dsp.txt ]] || fail "not every first name is back"
+    # Killed once its record was made, before a byte of it was written:
+    # that record stops neither --history nor the undo of the pass before.
+    make_file d-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the early kill failed"
+    make_file e-dsp.txt
+    passes=$(find "$XDG_STATE_HOME/nametidy" -name '*.pass' | wc -l)
+    strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=5000000 \
+      "$here" --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      (($(find "$XDG_STATE_HOME/nametidy" -name '*.pass' | wc -l) > passes)) && break
+      sleep 0.02
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    [[ -s $(last_record) ]] && fail "the early kill came after the record's first write"
+    "$here" --history "$dir" >"$scratch/history" 2>&1 || fail "--history after the early kill: $(cat "$scratch/history")"
+    grep -q 'cut short before it began: nothing renamed' "$scratch/history" ||
+      fail "--history does not tell the pass killed before it began: $(cat "$scratch/history")"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after an early kill failed: $(cat "$scratch/out")"
+    grep -qxF 'd.txt -> d-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
+    [[ -e $dir/d-dsp.txt && -e $dir/e-dsp.txt ]] || fail "not every first name is back after the early kill"
     ;;
 
   refusals)

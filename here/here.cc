@@ -174,6 +174,8 @@ std::string HistoryRenames(const PassRecord& pass) {
 }
 
 std::string HistoryLine(std::size_t number, const PassRecord& pass) {
+  if (pass.cut_before_start)
+    return std::to_string(number) + "  cut short before it began: nothing renamed\n";
   // A rename whose outcome the record lacks was made only if an undo has
   // since put it back; else no one knows, and the line says so.
   std::size_t made = 0, failed = 0, restored = 0, unknown = 0;

@@ -140,6 +140,9 @@ TEST(HereTest, CountsARenameWithoutItsOutcomeAsMadeOnlyOnceItIsUndone) {
   pass.renames[0].outcome = RecordedRename::Outcome::kFailed;
   pass.renames[0].restored = false;
   EXPECT_EQ(counts(), "1 renamed, 1 kept, undone\n");
+  PassRecord never_begun;
+  never_begun.cut = never_begun.cut_before_start = true;
+  EXPECT_EQ(HistoryLine(3, never_begun), "3  cut short before it began: nothing renamed\n");
 }
 
 TEST(HereTest, ListsEachRenameOfAPassWithWhatCameOfIt) {

@@ -204,7 +204,8 @@ PassRecord ReadPass(const std::string& path) {
     case RecordProblem::kCorrupt:
       Fail(path + " is corrupt at byte " + std::to_string(reading.at) + "; it is left as it is");
   }
-  if (!ReadableNames(reading.pass))
+  // One cut before it began holds no names, nor the unit of them.
+  if (!reading.pass.cut_before_start && !ReadableNames(reading.pass))
     Fail(path + " is a record of nametidy-here on another system; it is left as it is");
   return std::move(reading.pass);
 }

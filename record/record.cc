@@ -202,6 +202,14 @@ void EntryBuffer::Restored(std::uint32_t index) noexcept {
 
 RecordReading ReadRecord(std::string_view bytes) {
   RecordReading reading;
+  // Cut within the preamble, or before it; zeros may stand for the rest of
+  // its block.
+  const std::string_view written = bytes.substr(0, bytes.find_last_not_of('\0') + 1);
+  if (written.size() < kRecordPreambleSize &&
+      (RecordPreamble(1).starts_with(written) || RecordPreamble(2).starts_with(written))) {
+    reading.pass.cut = reading.pass.cut_before_start = true;
+    return reading;
+  }
   if (bytes.size() < kRecordPreambleSize || bytes.substr(0, kRecordMagic.size()) != kRecordMagic) {
     reading.problem = RecordProblem::kNotARecord;
     return reading;
@@ -311,8 +319,8 @@ RecordReading ReadRecord(std::string_view bytes) {
     at += body + 7;
     pass.whole = at;
   }
-  if (!begun && !pass.cut) return corrupt(kRecordPreambleSize);
-  if (!begun) pass.cut = true;
+  // At most the preamble and a part of the first entry.
+  if (!begun) pass.cut = pass.cut_before_start = true;
   return reading;
 }
 

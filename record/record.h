@@ -31,6 +31,9 @@
 //
 // A record cut short (the process was killed, the machine stopped) ends in
 // a part of an entry, or in zeros: it is read up to its last whole entry.
+// One cut before its 'H' entry was whole (empty, say, or a part of the
+// preamble) is a pass that renamed nothing: the pass begins only once that
+// entry is on the disk.
 #pragma once
 
 #include <array>
@@ -103,10 +106,12 @@ struct PassRecord {
   EntryIdentity folder;
   std::string path;
   std::vector<RecordedRename> renames;
-  bool finished = false;  // its 'E' entry is there
-  bool cut = false;       // its tail was cut: the last entry is partly there
-  std::size_t whole = 0;  // bytes up to the end of its last whole entry
-  std::size_t undos = 0;  // undos begun
+  bool cut_before_start = false;  // cut before its 'H' entry was whole, and
+                                  // so before its first rename
+  bool finished = false;          // its 'E' entry is there
+  bool cut = false;               // its tail was cut: the last entry is partly there
+  std::size_t whole = 0;          // bytes up to the end of its last whole entry
+  std::size_t undos = 0;          // undos begun
 };
 
 // Why a record cannot be read.

@@ -139,7 +139,27 @@ TEST(RecordTest, RefusesNewerCorruptAndForeignRecords) {
   EXPECT_EQ(ReadRecord(flipped).problem, RecordProblem::kCorrupt);
   EXPECT_EQ(ReadRecord(flipped).at, ends[2]);
   EXPECT_EQ(ReadRecord("renames.log\tline\n").problem, RecordProblem::kNotARecord);
-  EXPECT_EQ(ReadRecord("").problem, RecordProblem::kNotARecord);
+  EXPECT_EQ(ReadRecord("NTRECORX").problem, RecordProblem::kNotARecord);
+  EXPECT_EQ(ReadRecord(whole.substr(0, 9) + "x").problem, RecordProblem::kNotARecord);
+}
+
+// A kill just after the file was made, or between its first writes, leaves
+// a record of a pass that renamed nothing, not one that stops every later
+// --history and --undo of the folder.
+TEST(RecordTest, ARecordCutBeforeItsPassBeganIsAPassThatRenamedNothing) {
+  std::vector<std::size_t> ends;
+  const std::string whole = SampleRecord(&ends);
+  for (std::size_t size = 0; size < ends[0]; ++size) {
+    for (const std::string& bytes :
+         {whole.substr(0, size), whole.substr(0, size) + std::string(100, '\0')}) {
+      const RecordReading reading = ReadRecord(bytes);
+      ASSERT_EQ(reading.problem, RecordProblem::kNone) << size;
+      EXPECT_TRUE(reading.pass.cut_before_start) << size;
+      EXPECT_TRUE(reading.pass.renames.empty()) << size;
+      EXPECT_TRUE(UndoOrder(reading.pass).empty()) << size;
+    }
+  }
+  EXPECT_FALSE(ReadRecord(whole.substr(0, ends[0])).pass.cut_before_start);
 }
 
 TEST(RecordTest, RefusesALengthGoneWrongWithWholeEntriesAfterIt) {
