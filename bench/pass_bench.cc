@@ -9,11 +9,18 @@
 //   baseline list    a bare listing of the directory
 //   tidy.py, tidy.pl the same pass as a short Python and a Perl script, where
 //                    the build found the interpreters
+//   baseline record  the least a pass recorded as nametidy-here records it
+//                    costs: the skip pass with a write and a statx a rename
+//   preview          nametidy-preview --quiet, which lists and works out
+//                    what nametidy-here shows before it asks
 //   nametidy-here    --yes: the preview, the listing again, and the same pass
 //                    with every rename recorded (the record on DIR too)
 //
 // nametidy runs the pass's loop with no observer, compiled away; the ratio
-// /here is what the record and the preview add to it.
+// /here is what the record and the preview add to it. Since nametidy-here
+// is a preview and a recorded pass, `here/floor` sets it against the two
+// floors it is made of: its time over that of baseline record and preview
+// together.
 //
 // All are whole programs started by the same launcher, so the times compare
 // like with like. It prints the best wall time of kRepeats for each,
@@ -44,6 +51,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record.h"
@@ -123,7 +131,7 @@ std::set<std::string> Listing(const fs::path& dir) {
 struct Contender {
   const char* label;
   std::string program;
-  std::string argument;
+  std::vector<std::string> arguments;
   bool renames;  // what it leaves is compared with the others
   double best = 1e300;
   long peak_kib = 0;
@@ -150,15 +158,25 @@ int main(int argc, char** argv) {
   // nametidy-here's records, on the same file system as the entries.
   const fs::path state = base / "state";
   setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::string record_floor = (base / "record-floor").string();
   std::vector<Contender> kinds = {
-      {"nametidy", tool, "", true},
-      {"skip", baseline, "skip", true},
-      {"every", baseline, "every", true},
-      {"list", baseline, "list", false},
+      {"nametidy", tool, {}, true},
+      {"skip", baseline, {"skip"}, true},
+      {"every", baseline, {"every"}, true},
+      {"list", baseline, {"list"}, false},
   };
-  if (*PYTHON) kinds.push_back({"python", PYTHON, PYTHON_PASS, true});
-  if (*PERL) kinds.push_back({"perl", PERL, PERL_PASS, true});
-  kinds.push_back({"here", here, "--yes", true});
+  if (*PYTHON) kinds.push_back({"python", PYTHON, {PYTHON_PASS}, true});
+  if (*PERL) kinds.push_back({"perl", PERL, {PERL_PASS}, true});
+  kinds.push_back({"record", baseline, {"record", record_floor}, true});
+  kinds.push_back({"preview", preview, {"--quiet"}, false});
+  kinds.push_back({"here", here, {"--yes"}, true});
+  const auto index_of = [&](std::string_view label) {
+    std::size_t k = 0;
+    while (kinds[k].label != label) ++k;
+    return k;
+  };
+  const std::size_t record_k = index_of("record"), preview_k = index_of("preview"),
+                    here_k = index_of("here");
 
   std::printf("%9s %6s %12s %14s %12s", "N", "share", "nametidy_ms", "entries_per_s",
               "peak_rss_kib");
@@ -171,7 +189,7 @@ int main(int argc, char** argv) {
     std::snprintf(head, sizeof head, "/%s", kinds[k].label);
     std::printf(" %8s", head);
   }
-  std::printf("\n");
+  std::printf(" %10s\n", "here/floor");
   const char* preview_only = std::getenv("PREVIEW_ONLY");
   for (const std::size_t n : preview_only&&* preview_only ? std::vector<std::size_t>{} : sizes) {
     for (const int share : kSharesPercent) {
@@ -186,7 +204,7 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < contenders.size(); ++k) {
           Contender& contender = contenders[(k + repeat) % contenders.size()];
           Fill(dir, n, share);
-          const Run run = RunIn(measure, dir, contender.program, {contender.argument});
+          const Run run = RunIn(measure, dir, contender.program, contender.arguments);
           contender.best = std::min(contender.best, run.seconds);
           contender.peak_kib = std::max(contender.peak_kib, run.peak_kib);
           fs::remove_all(state);
@@ -209,7 +227,8 @@ int main(int argc, char** argv) {
         std::printf(" %9.2f", contenders[k].best * 1e3);
       for (std::size_t k = 1; k < contenders.size(); ++k)
         std::printf(" %8.3f", tool_s / contenders[k].best);
-      std::printf("\n");
+      std::printf(" %10.3f\n", contenders[here_k].best /
+                                   (contenders[record_k].best + contenders[preview_k].best));
       std::fflush(stdout);
     }
   }
