@@ -28,7 +28,11 @@ for page in nametidy nametidy-preview; do
   grep -q '</html>' "$html" || fail "$page.html is cut short"
   grep -q 'CreationDate' "$html" && fail "$page.html holds the time it was made"
   grep -q 'EXIT STATUS' "$html" || fail "$page.html lacks its EXIT STATUS"
+  grep -q 'NTIDYU' "$html" && fail "$page.html holds a character left marked"
 done
+# A character that groff's HTML device has no glyph for, written whole.
+grep -qF 'kept: &#xFF21;-dsp.txt' "$docs/nametidy-preview.html" ||
+  fail "nametidy-preview.html does not show the fullwidth A as it is: $(grep -F 'dsp.txt (no exact' "$docs/nametidy-preview.html")"
 
 if ((failures)); then
   echo "windows docs: $failures failures" >&2
