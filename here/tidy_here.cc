@@ -47,7 +47,7 @@ constexpr const char* kHelp =
     "default ~/.local/state/nametidy), never in the folder.\n"
 #endif
     "\n"
-    "  --yes      answer yes instead of asking (for scripts and jobs)\n"
+    "  -y, --yes  answer yes instead of asking (for scripts and jobs)\n"
     "  --preview  only show the preview\n"
     "  --undo     put back the names of the folder's last pass that is not yet\n"
     "             undone: shows what it would restore and why not the rest, and\n"
