@@ -153,17 +153,60 @@ Folder OpenFolder(const std::string* folder) {
   return entered;
 }
 
-// The folder's records, locked for this run.
+// Where the folder's device has another number than when its passes were
+// recorded (a drive attached elsewhere, btrfs mounted again), their records
+// are under the key of that number. They are taken over where the newest
+// that can be read names this folder by its serial and birth time; without
+// a birth time, a serial alone could be another folder's.
+void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
+  const EntryIdentity& now = folder.identity;
+  if (!folder.stable || !now.has_birth || !records.Passes().empty()) return;
+  for (const std::string& key : records.KeysElsewhere(now)) {
+    const std::vector<std::string> passes = records.Passes(key);
+    bool same = false;
+    for (std::size_t i = passes.size(); i-- > 0;) {
+      std::string bytes;
+      if (!ReadWholeFile(passes[i], bytes)) continue;
+      const RecordReading reading = ReadRecord(bytes);
+      if (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start) continue;
+      const EntryIdentity& then = reading.pass.folder;
+      same = then.serial == now.serial && then.serial_high == now.serial_high && then.has_birth &&
+             then.birth_seconds == now.birth_seconds &&
+             then.birth_nanoseconds == now.birth_nanoseconds;
+      break;
+    }
+    if (!same) continue;
+    if (const std::string problem = records.TakeOver(key); !problem.empty())
+      Fail((problem == "busy" ? "the records of " + folder.shown + " in " + key +
+                                    " are busy: another nametidy-here is working on them"
+                              : problem) +
+           "; nothing renamed");
+    Say("The records of " + folder.shown + " were kept under the number its device had then (" +
+        key + "); they are taken over.\n");
+    return;
+  }
+}
+
+// The folder's records, locked for this run (or only open, to read, without
+// `lock`), with those taken over that were kept under another number of its
+// device.
 void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true) {
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
-  const std::string problem =
-      records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
+  const std::string key = FolderKey(folder.identity, folder.stable, folder.path);
+  std::string problem = records.Open(state, key, false);
+  if (!lock && !problem.empty()) {
+    // To read, the lock is needed only to take records over: a pass that
+    // holds it has taken them over itself.
+    problem = records.Open(state, key, false, false);
+    if (problem.empty()) return;
+  }
   if (problem == "busy")
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
   if (!problem.empty()) Fail(problem + "; nothing renamed");
+  TakeOverRenumbered(records, folder);
 }
 
 // A listing of the working directory, with the serial of each entry.
@@ -427,6 +470,12 @@ int Undo(const Request& request) {
   std::vector<UndoStep> steps;
   for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
     pass = ReadPass(paths[i]);
+    // A record taken over from another number of the folder's device names
+    // that number for the folder and its entries.
+    if (pass.stable && pass.folder.serial == folder.identity.serial) {
+      pass.folder.device = folder.identity.device;
+      for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
+    }
     steps = PlanUndo(pass, look_up);
     for (const UndoStep& step : steps)
       if (step.refusal != UndoStep::Refusal::kNotMade) path = paths[i];
@@ -522,7 +571,7 @@ int Undo(const Request& request) {
 int History(const Request& request) {
   const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
-  OpenRecords(records, folder, false);  // only read: a pass may go on meanwhile
+  OpenRecords(records, folder, false);  // to read: a pass may go on meanwhile
   const std::vector<std::string> paths = records.Passes();
   if (paths.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");

@@ -21,6 +21,15 @@ std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_vi
   return key;
 }
 
+bool KeyOfSerialElsewhere(std::string_view key, const EntryIdentity& identity) {
+  const std::string mine = FolderKey(identity, true, {});
+  const std::size_t dash = key.find('-'), my_dash = mine.find('-');
+  return dash != std::string_view::npos && dash > 0 &&
+         key.substr(0, dash).find_first_not_of("0123456789abcdef") == std::string_view::npos &&
+         key.substr(dash) == std::string_view(mine).substr(my_dash) &&
+         key.substr(0, dash) != std::string_view(mine).substr(0, my_dash);
+}
+
 bool IsPassName(std::string_view name) {
   return name.size() == 11 && name.ends_with(".pass") && name.find_first_not_of("0123456789") == 6;
 }

@@ -29,6 +29,10 @@ bool IsPassName(std::string_view name);
 // that it is found after a move; else by its path.
 std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path);
 
+// Whether `key` (FolderKey's, by identity) keeps the records of a folder
+// with the serial of `identity` on a device of another number.
+bool KeyOfSerialElsewhere(std::string_view key, const EntryIdentity& identity);
+
 // A file of a record, written with plain writes, each whole or failed.
 class RecordFile {
  public:
@@ -65,14 +69,24 @@ class FolderRecords {
   // "" or the message why not (a folder that cannot be written, a lock
   // that another holds: "busy"). Without `lock`, only opens them.
   std::string Open(const std::string& state, const std::string& key, bool wait, bool lock = true);
-  // The paths of the records of passes, oldest first.
-  std::vector<std::string> Passes() const;
+  // The paths of the records of passes, oldest first; with a `key`, of
+  // those kept under that key instead.
+  std::vector<std::string> Passes(const std::string& key = {}) const;
+  // The keys in the state folder that keep the records of a folder with the
+  // serial of `identity` on another device (KeyOfSerialElsewhere). POSIX
+  // numbers devices as they are attached and mounted, so that a drive
+  // attached anew, or btrfs mounted again, may put a folder on a device of
+  // another number; Windows keeps a volume's serial, and has none.
+  std::vector<std::string> KeysElsewhere(const EntryIdentity& identity) const;
+  // Moves the records of passes kept under `key` to this folder's, which
+  // holds none, under that key's lock: "" or why not ("busy": held).
+  std::string TakeOver(const std::string& key);
   // The path for the record of a new pass, after every one there is.
   std::string NextPass() const;
   const std::string& folder() const { return folder_; }
 
  private:
-  std::string folder_;
+  std::string state_, folder_;
   int lock_ = -1;
 };
 

@@ -91,6 +91,7 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
                                 bool lock) {
   if (const int error = MakeFolders(state))
     return Why("cannot make the state folder " + state, error);
+  state_ = state;
   folder_ = state + "/" + key;
   if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
     return Why("cannot make the state folder " + folder_, errno);
@@ -108,17 +109,53 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
   return {};
 }
 
-std::vector<std::string> FolderRecords::Passes() const {
+std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
+  const std::string folder = key.empty() ? folder_ : state_ + "/" + key;
   std::vector<std::string> passes;
-  DIR* dir = opendir(folder_.c_str());
+  DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return passes;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (IsPassName(name)) passes.push_back(folder_ + "/" + std::string(name));
+    if (IsPassName(name)) passes.push_back(folder + "/" + std::string(name));
   }
   closedir(dir);
   std::sort(passes.begin(), passes.end());
   return passes;
+}
+
+std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity& identity) const {
+  std::vector<std::string> keys;
+  DIR* dir = opendir(state_.c_str());
+  if (dir == nullptr) return keys;
+  while (const dirent* entry = readdir(dir))
+    if (KeyOfSerialElsewhere(entry->d_name, identity)) keys.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::string FolderRecords::TakeOver(const std::string& key) {
+  const std::string from = state_ + "/" + key;
+  const int lock = open((from + "/lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(lock);
+    return error == EWOULDBLOCK ? "busy" : Why("cannot lock " + from + "/lock", error);
+  }
+  std::string problem;
+  for (const std::string& pass : Passes(key)) {
+    const std::string to = folder_ + pass.substr(from.size());
+    // Never over a record: where the file system cannot rename without
+    // replacing, a link and an unlink do the same.
+    if (renameat2(AT_FDCWD, pass.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) continue;
+    if ((errno == EINVAL || errno == ENOSYS) && link(pass.c_str(), to.c_str()) == 0 &&
+        unlink(pass.c_str()) == 0)
+      continue;
+    problem = Why("cannot move " + pass + " to " + folder_, errno);
+    break;
+  }
+  if (lock >= 0) close(lock);
+  return problem;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -25,6 +25,50 @@ TEST(RecordStoreTest, KeysAFolderByItsIdentityWhereThatIsStable) {
   EXPECT_EQ(FolderKey(folder, true, "/a"), "803-1234");
   EXPECT_EQ(FolderKey(folder, true, "/b"), "803-1234");  // found after a move
   EXPECT_NE(FolderKey(folder, false, "/a"), FolderKey(folder, false, "/b"));
+  // The same serial on a device numbered otherwise; not the folder's own
+  // key, another serial, one that ends alike, nor a key by path.
+  for (const char* elsewhere : {"804-1234", "0-1234", "fe00-1234"})
+    EXPECT_TRUE(KeyOfSerialElsewhere(elsewhere, folder)) << elsewhere;
+  for (const char* other : {"803-1234", "804-1235", "804-11234", "804-1234-1", "-1234", "x-1234",
+                            "path-0000000000001234", "lock"})
+    EXPECT_FALSE(KeyOfSerialElsewhere(other, folder)) << other;
+}
+
+TEST(RecordStoreTest, TakesOverTheRecordsKeptUnderAnotherNumberOfTheDevice) {
+  ScratchDir scratch;
+  const std::string state = (scratch.path() / "state").string();
+  EntryIdentity folder;
+  folder.device = 0x701;
+  folder.serial = 0xc;
+  {
+    FolderRecords then;
+    ASSERT_EQ(then.Open(state, "700-c", false), "");
+    for (const char* pass : {"/000001.pass", "/000002.pass"}) {
+      RecordFile file;
+      ASSERT_EQ(file.Create(then.folder() + pass), "");
+      ASSERT_TRUE(file.Append(pass));
+    }
+    FolderRecords unrelated;
+    ASSERT_EQ(unrelated.Open(state, "700-d", false), "");
+  }
+  FolderRecords now;
+  ASSERT_EQ(now.Open(state, FolderKey(folder, true, "/m"), false), "");
+  EXPECT_EQ(now.KeysElsewhere(folder), std::vector<std::string>{"700-c"});
+  EXPECT_EQ(now.Passes("700-c").size(), 2u);
+  {
+    FolderRecords busy;  // another nametidy-here at work under the old key
+    ASSERT_EQ(busy.Open(state, "700-c", false), "");
+    EXPECT_EQ(now.TakeOver("700-c"), "busy");
+    EXPECT_TRUE(now.Passes().empty());
+  }
+  ASSERT_EQ(now.TakeOver("700-c"), "");
+  EXPECT_EQ(now.Passes(), (std::vector<std::string>{now.folder() + "/000001.pass",
+                                                    now.folder() + "/000002.pass"}));
+  EXPECT_TRUE(now.Passes("700-c").empty());
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(now.folder() + "/000002.pass", bytes));
+  EXPECT_EQ(bytes, "/000002.pass");
+  EXPECT_EQ(now.NextPass(), now.folder() + "/000003.pass");
 }
 
 TEST(RecordStoreTest, MakesPrivateFoldersAndHoldsOneLockAFolder) {

@@ -143,6 +143,7 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
                                 bool lock) {
   if (const DWORD error = MakeFolders(state))
     return Why("cannot make the state folder " + state, error);
+  state_ = state;
   folder_ = state + "\\" + key;
   if (!CreateDirectoryW(Wide(folder_).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return Why("cannot make the state folder " + folder_, GetLastError());
@@ -171,19 +172,27 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
   return {};
 }
 
-std::vector<std::string> FolderRecords::Passes() const {
+std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
+  const std::string folder = key.empty() ? folder_ : state_ + "\\" + key;
   std::vector<std::string> passes;
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(folder_ + "\\*.pass").c_str(), &found);
+  const HANDLE search = FindFirstFileW(Wide(folder + "\\*.pass").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return passes;
   do {
     const std::wstring_view wide = found.cFileName;
     const std::string name(wide.begin(), wide.end());  // ASCII where it is a pass's
-    if (IsPassName(name)) passes.push_back(folder_ + "\\" + name);
+    if (IsPassName(name)) passes.push_back(folder + "\\" + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(passes.begin(), passes.end());
   return passes;
+}
+
+// A volume keeps its serial however it is attached: a folder's key stays.
+std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity&) const { return {}; }
+
+std::string FolderRecords::TakeOver(const std::string& key) {
+  return "the records kept under " + key + " are not taken over on Windows";
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
