@@ -14,7 +14,8 @@
 //   preview          nametidy-preview --quiet, which lists and works out
 //                    what nametidy-here shows before it asks
 //   nametidy-here    --yes: the preview, the listing again, and the same pass
-//                    with every rename recorded (the record on DIR too)
+//                    with every rename recorded (the record on DIR too); its
+//                    lines are written to /dev/null
 //
 // nametidy runs the pass's loop with no observer, compiled away; the ratio
 // /here is what the record and the preview add to it. Since nametidy-here
@@ -133,6 +134,9 @@ struct Contender {
   std::string program;
   std::vector<std::string> arguments;
   bool renames;  // what it leaves is compared with the others
+  // Its output goes to /dev/null, as a pipe that is read slower than it
+  // is written would set its pace.
+  bool quiet_output = false;
   double best = 1e300;
   long peak_kib = 0;
 };
@@ -169,7 +173,7 @@ int main(int argc, char** argv) {
   if (*PERL) kinds.push_back({"perl", PERL, {PERL_PASS}, true});
   kinds.push_back({"record", baseline, {"record", record_floor}, true});
   kinds.push_back({"preview", preview, {"--quiet"}, false});
-  kinds.push_back({"here", here, {"--yes"}, true});
+  kinds.push_back({"here", here, {"--yes"}, true, true});
   const auto index_of = [&](std::string_view label) {
     std::size_t k = 0;
     while (kinds[k].label != label) ++k;
@@ -204,7 +208,8 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < contenders.size(); ++k) {
           Contender& contender = contenders[(k + repeat) % contenders.size()];
           Fill(dir, n, share);
-          const Run run = RunIn(measure, dir, contender.program, contender.arguments);
+          const Run run =
+              RunIn(measure, dir, contender.program, contender.arguments, contender.quiet_output);
           contender.best = std::min(contender.best, run.seconds);
           contender.peak_kib = std::max(contender.peak_kib, run.peak_kib);
           fs::remove_all(state);
