@@ -65,6 +65,10 @@ bool ReadableNames(PassRecord& pass);
 // in the working directory; known is false where none does.
 EntryIdentity IdentifyNamed(std::string_view name);
 
+// The identity of the folder at the full path `path` (as ReadableNames
+// gives it); known is false where there is none.
+EntryIdentity IdentifyFolderAt(const std::string& path);
+
 // Renames the entry `from` of the working directory back to `to` (names as
 // ReadableNames gives them), never replacing an entry, and on Windows only
 // if it is the entry `expected`: 0, or the error number.

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,20 @@ bool ReadableNames(PassRecord& pass) { return pass.unit == 1; }
 EntryIdentity IdentifyNamed(std::string_view name) {
   if (name.size() > kNameCapacity) return {};
   return IdentifyEntry(MakeName(name));
+}
+
+EntryIdentity IdentifyFolderAt(const std::string& path) {
+  EntryIdentity identity;
+  struct statx found;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+            STATX_TYPE | STATX_INO, &found) != 0 ||
+      !S_ISDIR(found.stx_mode))
+    return identity;
+  identity.known = true;
+  identity.kind = EntryKind::kDirectory;
+  identity.device = makedev(found.stx_dev_major, found.stx_dev_minor);
+  identity.serial = found.stx_ino;
+  return identity;
 }
 
 std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity&, bool) {

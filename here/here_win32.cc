@@ -121,6 +121,8 @@ bool ReadableNames(PassRecord& pass) {
   return true;
 }
 
+EntryIdentity IdentifyFolderAt(const std::string& path) { return IdentifyNamed(path); }
+
 EntryIdentity IdentifyNamed(std::string_view name) {
   const std::wstring wide = Wide(name);
   if (wide.empty()) return {};

@@ -153,34 +153,57 @@ Folder OpenFolder(const std::string* folder) {
   return entered;
 }
 
+// Whether the record at `path` is of this folder when its device had
+// another number: it names the folder by its serial and birth time (without
+// a birth time, a serial alone could be another folder's), and the folder
+// it names is not at its path on that device any more. A folder that is
+// still there makes this one its copy (a btrfs snapshot, a cloned drive
+// attached beside the first), which its records are not.
+bool RecordOfThisFolderThen(const std::string& path, const EntryIdentity& now) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  RecordReading reading = ReadRecord(bytes);
+  if (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start ||
+      !ReadableNames(reading.pass))
+    return false;
+  const EntryIdentity& then = reading.pass.folder;
+  if (!then.has_birth || then.serial != now.serial || then.serial_high != now.serial_high ||
+      then.birth_seconds != now.birth_seconds || then.birth_nanoseconds != now.birth_nanoseconds)
+    return false;
+  const EntryIdentity there = IdentifyFolderAt(reading.pass.path);
+  return !(there.known && there.device == then.device && there.serial == then.serial);
+}
+
 // Where the folder's device has another number than when its passes were
 // recorded (a drive attached elsewhere, btrfs mounted again), their records
-// are under the key of that number. They are taken over where the newest
-// that can be read names this folder by its serial and birth time; without
-// a birth time, a serial alone could be another folder's.
+// are under the key of that number: the keys elsewhere of this folder's
+// serial that hold records of it then. None where the folder has records.
+std::vector<std::string> KeysOfThisFolderThen(const FolderRecords& records, const Folder& folder) {
+  std::vector<std::string> keys;
+  if (!folder.stable || !folder.identity.has_birth) return keys;
+  for (const std::string& key : records.KeysElsewhere(folder.identity))
+    for (const std::string& path : records.Passes(key))
+      if (RecordOfThisFolderThen(path, folder.identity)) {
+        keys.push_back(key);
+        break;
+      }
+  return keys;
+}
+
+// Takes those records over, where the folder has none yet, so that the
+// undo and the next pass go on from them.
 void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
-  const EntryIdentity& now = folder.identity;
-  if (!folder.stable || !now.has_birth || !records.Passes().empty()) return;
-  for (const std::string& key : records.KeysElsewhere(now)) {
-    const std::vector<std::string> passes = records.Passes(key);
-    bool same = false;
-    for (std::size_t i = passes.size(); i-- > 0;) {
-      std::string bytes;
-      if (!ReadWholeFile(passes[i], bytes)) continue;
-      const RecordReading reading = ReadRecord(bytes);
-      if (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start) continue;
-      const EntryIdentity& then = reading.pass.folder;
-      same = then.serial == now.serial && then.serial_high == now.serial_high && then.has_birth &&
-             then.birth_seconds == now.birth_seconds &&
-             then.birth_nanoseconds == now.birth_nanoseconds;
-      break;
-    }
-    if (!same) continue;
-    if (const std::string problem = records.TakeOver(key); !problem.empty())
-      Fail((problem == "busy" ? "the records of " + folder.shown + " in " + key +
-                                    " are busy: another nametidy-here is working on them"
-                              : problem) +
-           "; nothing renamed");
+  if (!records.Passes().empty()) return;
+  for (const std::string& key : KeysOfThisFolderThen(records, folder)) {
+    std::size_t moved = 0;
+    const std::string problem = records.TakeOver(
+        key, [&](const std::string& path) { return RecordOfThisFolderThen(path, folder.identity); },
+        moved);
+    if (problem == "busy")
+      Fail("the records of " + folder.shown + " in " + key +
+           " are busy: another nametidy-here is working on them; try again when it is done");
+    if (!problem.empty()) Fail(problem + "; nothing renamed");
+    if (moved == 0) continue;
     Say("The records of " + folder.shown + " were kept under the number its device had then (" +
         key + "); they are taken over.\n");
     return;
@@ -188,25 +211,19 @@ void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
 }
 
 // The folder's records, locked for this run (or only open, to read, without
-// `lock`), with those taken over that were kept under another number of its
-// device.
+// `lock`). Locked, those kept under another number of its device are taken
+// over.
 void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true) {
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
-  const std::string key = FolderKey(folder.identity, folder.stable, folder.path);
-  std::string problem = records.Open(state, key, false);
-  if (!lock && !problem.empty()) {
-    // To read, the lock is needed only to take records over: a pass that
-    // holds it has taken them over itself.
-    problem = records.Open(state, key, false, false);
-    if (problem.empty()) return;
-  }
+  const std::string problem =
+      records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
   if (problem == "busy")
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
   if (!problem.empty()) Fail(problem + "; nothing renamed");
-  TakeOverRenumbered(records, folder);
+  if (lock) TakeOverRenumbered(records, folder);
 }
 
 // A listing of the working directory, with the serial of each entry.
@@ -572,12 +589,28 @@ int History(const Request& request) {
   const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   OpenRecords(records, folder, false);  // to read: a pass may go on meanwhile
-  const std::vector<std::string> paths = records.Passes();
+  std::vector<std::string> paths = records.Passes();
+  // Records kept under another number of the folder's device: listed from
+  // where they are, and taken over by the next pass or undo.
+  std::string kept_in = records.folder();
+  for (const std::string& key : KeysOfThisFolderThen(records, folder)) {
+    if (!paths.empty()) {
+      Say("Passes of this folder recorded when its device had another number are kept apart in " +
+          records.FolderOf(key) +
+          ", since it has records of its own; they are not undone from here.\n");
+      continue;
+    }
+    for (const std::string& path : records.Passes(key))
+      if (RecordOfThisFolderThen(path, folder.identity)) paths.push_back(path);
+    kept_in = records.FolderOf(key);
+    Say("These passes were recorded when the folder's device had another number; the next pass "
+        "or undo here takes them over.\n");
+  }
   if (paths.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
     return 0;
   }
-  Say("Passes recorded for " + ShellQuote(folder.path) + " in " + records.folder() + ":\n");
+  Say("Passes recorded for " + ShellQuote(folder.path) + " in " + kept_in + ":\n");
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const PassRecord pass = ReadPass(paths[i]);
     Say(HistoryLine(i + 1, pass) + HistoryRenames(pass));

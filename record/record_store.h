@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,12 +79,17 @@ class FolderRecords {
   // attached anew, or btrfs mounted again, may put a folder on a device of
   // another number; Windows keeps a volume's serial, and has none.
   std::vector<std::string> KeysElsewhere(const EntryIdentity& identity) const;
-  // Moves the records of passes kept under `key` to this folder's, which
-  // holds none, under that key's lock: "" or why not ("busy": held).
-  std::string TakeOver(const std::string& key);
+  // Moves the records of passes kept under `key` that `ours` takes for this
+  // folder's (given the path of each) to this folder's, which holds none,
+  // under that key's lock, and counts them in `moved`: all of them or, where
+  // one cannot be moved, none. "" or why not ("busy": the lock is held).
+  std::string TakeOver(const std::string& key, const std::function<bool(const std::string&)>& ours,
+                       std::size_t& moved);
   // The path for the record of a new pass, after every one there is.
   std::string NextPass() const;
   const std::string& folder() const { return folder_; }
+  // The folder of the records kept under `key`.
+  std::string FolderOf(const std::string& key) const { return state_ + kPathSeparator + key; }
 
  private:
   std::string state_, folder_;

@@ -134,7 +134,24 @@ std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity& ident
   return keys;
 }
 
-std::string FolderRecords::TakeOver(const std::string& key) {
+namespace {
+
+// Renames the record `from` to `to`, never over another: 0 or an errno.
+// Where the file system cannot rename without replacing, a link and an
+// unlink do the same.
+int MoveRecord(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  return unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string FolderRecords::TakeOver(const std::string& key,
+                                    const std::function<bool(const std::string&)>& ours,
+                                    std::size_t& moved) {
+  moved = 0;
   const std::string from = state_ + "/" + key;
   const int lock = open((from + "/lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -142,19 +159,23 @@ std::string FolderRecords::TakeOver(const std::string& key) {
     close(lock);
     return error == EWOULDBLOCK ? "busy" : Why("cannot lock " + from + "/lock", error);
   }
+  std::vector<std::pair<std::string, std::string>> done;  // from, to
   std::string problem;
   for (const std::string& pass : Passes(key)) {
+    if (!ours(pass)) continue;
     const std::string to = folder_ + pass.substr(from.size());
-    // Never over a record: where the file system cannot rename without
-    // replacing, a link and an unlink do the same.
-    if (renameat2(AT_FDCWD, pass.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) continue;
-    if ((errno == EINVAL || errno == ENOSYS) && link(pass.c_str(), to.c_str()) == 0 &&
-        unlink(pass.c_str()) == 0)
-      continue;
-    problem = Why("cannot move " + pass + " to " + folder_, errno);
-    break;
+    if (const int error = MoveRecord(pass, to)) {
+      problem = Why("cannot move " + pass + " to " + folder_, error);
+      // Back where they were, so that the records of a pass are not split.
+      for (const auto& [back, made] : done)
+        if (MoveRecord(made, back) != 0) problem += "; " + made + " is left there";
+      done.clear();
+      break;
+    }
+    done.emplace_back(pass, to);
   }
   if (lock >= 0) close(lock);
+  moved = done.size();
   return problem;
 }
 

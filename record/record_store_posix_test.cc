@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "record_store.h"
@@ -55,13 +57,37 @@ TEST(RecordStoreTest, TakesOverTheRecordsKeptUnderAnotherNumberOfTheDevice) {
   ASSERT_EQ(now.Open(state, FolderKey(folder, true, "/m"), false), "");
   EXPECT_EQ(now.KeysElsewhere(folder), std::vector<std::string>{"700-c"});
   EXPECT_EQ(now.Passes("700-c").size(), 2u);
+  const auto all = [](const std::string&) { return true; };
+  std::size_t moved = 9;
   {
     FolderRecords busy;  // another nametidy-here at work under the old key
     ASSERT_EQ(busy.Open(state, "700-c", false), "");
-    EXPECT_EQ(now.TakeOver("700-c"), "busy");
+    EXPECT_EQ(now.TakeOver("700-c", all, moved), "busy");
+    EXPECT_EQ(moved, 0u);
     EXPECT_TRUE(now.Passes().empty());
   }
-  ASSERT_EQ(now.TakeOver("700-c"), "");
+  // A record that is not this folder's stays; the others move.
+  ASSERT_EQ(now.TakeOver(
+                "700-c", [](const std::string& path) { return !path.ends_with("1.pass"); }, moved),
+            "");
+  EXPECT_EQ(moved, 1u);
+  EXPECT_EQ(now.Passes(), std::vector<std::string>{now.folder() + "/000002.pass"});
+  EXPECT_EQ(now.Passes("700-c").size(), 1u);
+  // One that cannot move (a record of that number is here): none moves.
+  ASSERT_EQ(
+      rename((now.folder() + "/000002.pass").c_str(), (now.folder() + "/000001.pass").c_str()), 0);
+  {
+    RecordFile file;
+    ASSERT_EQ(file.Create(state + "/700-c/000000.pass"), "");
+  }
+  EXPECT_NE(now.TakeOver("700-c", all, moved), "");
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(now.Passes("700-c").size(), 2u);
+  ASSERT_EQ(
+      rename((now.folder() + "/000001.pass").c_str(), (now.folder() + "/000002.pass").c_str()), 0);
+  ASSERT_EQ(unlink((state + "/700-c/000000.pass").c_str()), 0);
+  ASSERT_EQ(now.TakeOver("700-c", all, moved), "");
+  EXPECT_EQ(moved, 1u);
   EXPECT_EQ(now.Passes(), (std::vector<std::string>{now.folder() + "/000001.pass",
                                                     now.folder() + "/000002.pass"}));
   EXPECT_TRUE(now.Passes("700-c").empty());

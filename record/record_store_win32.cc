@@ -191,7 +191,10 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
 // A volume keeps its serial however it is attached: a folder's key stays.
 std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity&) const { return {}; }
 
-std::string FolderRecords::TakeOver(const std::string& key) {
+std::string FolderRecords::TakeOver(const std::string& key,
+                                    const std::function<bool(const std::string&)>&,
+                                    std::size_t& moved) {
+  moved = 0;
   return "the records kept under " + key + " are not taken over on Windows";
 }
 
