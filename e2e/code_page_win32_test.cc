@@ -262,4 +262,29 @@ TEST_F(CodePageTest, NametidyHereRecordsOnlyWhatItRenamedOnALegacyCodePage) {
   EXPECT_EQ(undo.exit_status, 1);
 }
 
+// FULLWIDTH A-dsp.txt beside a real A-dsp.txt: the search lists both as
+// A-dsp.txt, and the pass renames the real one once. The closing counts are
+// the preview's, counted by entry, and the second visit of that name, which
+// finds it gone, is no entry kept. (sub, the fixture's, is clean.)
+TEST_F(CodePageTest, NametidyHereCountsALookAlikeBesideTheNameItLooksLike) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  const std::string fullwidth = "\xef\xbc\xa1-dsp.txt";
+  for (const std::string& name : {fullwidth, std::string("A-dsp.txt")})
+    std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  const fs::path appdata = dir_ / "appdata";
+  fs::create_directory(appdata);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", appdata.c_str());
+  const ToolRun tidy = RunTool(
+      cwd_,
+      {.program = WithoutUtf8Manifest("nametidy-here.exe", programs_), .arguments = {"--yes"}});
+  SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+  EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
+  EXPECT_NE(tidy.out.find("1 would be renamed, 1 kept, 1 already clean\n"), std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("\n1 renamed, 1 kept.\n"), std::string::npos) << tidy.out;
+  EXPECT_EQ(tidy.out.find("kept: A-dsp.txt ("), std::string::npos) << tidy.out;
+  EXPECT_TRUE(fs::exists(EntryPath(cwd_, fullwidth)));
+  EXPECT_TRUE(fs::exists(cwd_ / "A.txt"));
+}
+
 }  // namespace

@@ -271,8 +271,8 @@ PassRecord ReadPass(const std::string& path) {
 }
 
 // What the preview said of each entry of its listing, and what became of
-// it, as bits, by the index of the first entry listed under its name: each
-// name is one entry to the preview's closing counts.
+// it, as bits: by entry up to the pass, then by the index of the first
+// entry listed under its name, since the pass knows an entry by its name.
 enum Promise : std::uint8_t {
   kToRename = 1,  // the preview renames it
   kToKeep = 2,    // the preview keeps it
@@ -283,7 +283,7 @@ enum Promise : std::uint8_t {
 // The pass's counts, in the preview's words.
 struct PassReport {
   std::size_t renamed = 0, again = 0;
-  std::size_t promised_renamed = 0;  // of `still_promised`, each name once
+  std::size_t promised_renamed = 0;  // of the entries still promised, each name once
 };
 
 // Records each rename of the pass as it is made: its intent with one write
@@ -322,8 +322,10 @@ class Recorder {
     // An entry renamed before in this pass, listed again under its new name.
     if (identity.known && !renamed_entries_.Insert(identity.serial)) {
       ++report_.again;
-      Tell("renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
-           " (listed again under its new name)\n");
+      Tell([&] {
+        return "renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+               " (listed again under its new name)\n";
+      });
       return;
     }
     ++report_.renamed;
@@ -335,15 +337,20 @@ class Recorder {
       ++report_.promised_renamed;
     }
     if (promise & kToRename) return;
-    Tell("renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
-         (promise & kToKeep ? " (the preview kept it)\n" : " (not in the preview)\n"));
+    Tell([&] {
+      return "renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+             (promise & kToKeep ? " (the preview kept it)\n" : " (not in the preview)\n");
+    });
   }
   void NotRenamed(const NameString& old_name, const NameString&, std::int32_t error) noexcept {
     buffer_.Failed(error);
     const std::string_view old_view = ViewName(old_name);
     const std::uint32_t entry = listed_.Find(old_view);
-    if (entry != NameIndex<NameTable>::kNone && (promises_[entry] & kToRename))
-      Tell("kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n");
+    // Not where the name was renamed already: another entry listed under
+    // it (a look-alike) visits it after, and finds it gone.
+    if (entry != NameIndex<NameTable>::kNone &&
+        (promises_[entry] & (kToRename | kCounted)) == kToRename)
+      Tell([&] { return "kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n"; });
   }
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
@@ -356,12 +363,15 @@ class Recorder {
   const PassReport& report() const { return report_; }
 
  private:
-  // What is told during the pass (only what the preview did not say).
-  void Tell(const std::string& line) noexcept {
+  // What is told during the pass (only what the preview did not say): the
+  // line that `line` makes.
+  template <class Line>
+  void Tell(const Line& line) noexcept {
     try {
+      std::string text = line();
       if (!told_) Say("\n");
       told_ = true;
-      Say(line);
+      Say(text);
     } catch (...) {  // out of memory: the line is not told, the pass goes on
     }
   }
@@ -416,6 +426,29 @@ int Tidy(const Request& request) {
   // What others changed while the question waited is told, and the pass
   // takes the folder as it is now.
   const Listing now = ListFolder(folder);
+  const std::vector<ListingChange> changed = CompareListings(Entries(before), Entries(now));
+  // The names that no entry bears now (a listing may hold a name twice,
+  // where names stand for others that the code page cannot spell).
+  std::vector<std::string_view> gone;
+  if (!changed.empty()) {
+    Say(ChangesLine(DescribeChanges(changed)));
+    const NameIndex<NameTable> listed_now(now.names);
+    for (const ListingChange& change : changed)
+      if (change.kind == ListingChange::Kind::kGone &&
+          listed_now.Find(change.name) == NameIndex<NameTable>::kNone)
+        gone.push_back(change.name);
+    std::sort(gone.begin(), gone.end());
+  }
+  // The preview's entries to rename or keep that are still there, each
+  // counted, as the preview counted them.
+  std::size_t still_promised = 0;
+  for (std::uint32_t i = 0; i < before.names.size(); ++i) {
+    if (promises[i] == 0) continue;
+    if (std::binary_search(gone.begin(), gone.end(), before.names[i]))
+      promises[i] &= static_cast<std::uint8_t>(~kStill);
+    else
+      ++still_promised;
+  }
   // The promises by name from here on: on the first entry listed under each.
   const NameIndex<NameTable> listed(before.names);
   for (std::uint32_t i = 0; i < before.names.size(); ++i)
@@ -423,17 +456,6 @@ int Tidy(const Request& request) {
       promises[first] |= promises[i];
       promises[i] = 0;
     }
-  const std::vector<ListingChange> changed = CompareListings(Entries(before), Entries(now));
-  if (!changed.empty()) {
-    Say(ChangesLine(DescribeChanges(changed)));
-    // A name is gone only if no entry is listed under it now (a listing
-    // may hold a name twice, where names stand for others).
-    const NameIndex<NameTable> listed_now(now.names);
-    for (const ListingChange& change : changed)
-      if (change.kind == ListingChange::Kind::kGone &&
-          listed_now.Find(change.name) == NameIndex<NameTable>::kNone)
-        promises[listed.Find(change.name)] &= static_cast<std::uint8_t>(~kStill);
-  }
 
   EntryBuffer head;
   const std::string recorded_path = RecordedPath(folder.path);
@@ -448,8 +470,6 @@ int Tidy(const Request& request) {
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
-  const std::size_t still_promised = static_cast<std::size_t>(
-      std::count_if(promises.begin(), promises.end(), [](std::uint8_t p) { return p & kStill; }));
   Recorder recorder(file, listed, promises, now.names.size());
   RunPass(recorder);
   const int record_error = recorder.Finish(Now());
