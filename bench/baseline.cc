@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
             STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &found);
       std::memcpy(entry_bytes, &found.stx_ino, sizeof found.stx_ino);
       outcome = 48;
+    } else if (record) {
+      std::memcpy(entry_bytes, &errno, sizeof errno);  // a failure's outcome: its error
+      outcome = 12;
     }
   }
   closedir(dir);
