@@ -39,6 +39,9 @@ EntryIdentity IdentifyEntry(const NameString& name) noexcept;
 #ifdef _WIN32
 // The identity of the entry open as `handle` (a Windows HANDLE).
 EntryIdentity IdentifyHandle(void* handle) noexcept;
+#else
+// The identity of the entry at `path`, as IdentifyEntry looks it up.
+EntryIdentity IdentifyPath(const char* path) noexcept;
 #endif
 
 // Whether the file system of the working directory keeps an entry's

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,17 +61,8 @@ EntryIdentity IdentifyNamed(std::string_view name) {
 }
 
 EntryIdentity IdentifyFolderAt(const std::string& path) {
-  EntryIdentity identity;
-  struct statx found;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-            STATX_TYPE | STATX_INO, &found) != 0 ||
-      !S_ISDIR(found.stx_mode))
-    return identity;
-  identity.known = true;
-  identity.kind = EntryKind::kDirectory;
-  identity.device = makedev(found.stx_dev_major, found.stx_dev_minor);
-  identity.serial = found.stx_ino;
-  return identity;
+  const EntryIdentity identity = IdentifyPath(path.c_str());
+  return identity.kind == EntryKind::kDirectory ? identity : EntryIdentity{};
 }
 
 std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity&, bool) {

@@ -153,51 +153,95 @@ Folder OpenFolder(const std::string* folder) {
   return entered;
 }
 
-// Whether the record at `path` is of this folder when its device had
-// another number: it names the folder by its serial and birth time (without
-// a birth time, a serial alone could be another folder's), and the folder
-// it names is not at its path on that device any more. A folder that is
-// still there makes this one its copy (a btrfs snapshot, a cloned drive
-// attached beside the first), which its records are not.
-bool RecordOfThisFolderThen(const std::string& path, const EntryIdentity& now) {
+// Whether `a` and `b` bear one serial and one birth time (known): one folder,
+// or a copy of it that keeps both (a btrfs snapshot, a cloned drive).
+bool SameSerialAndBirth(const EntryIdentity& a, const EntryIdentity& b) {
+  return a.has_birth && b.has_birth && a.serial == b.serial && a.serial_high == b.serial_high &&
+         a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
+}
+
+// Whether `folder` is a copy of the folder that `pass` was made in, which
+// is still at its path: a btrfs snapshot, whose device number may be the
+// one that folder had when mounted before, or a cloned drive.
+bool CopyOfItsFolder(const PassRecord& pass, const Folder& folder) {
+  if (!pass.stable || pass.path == folder.path || !SameSerialAndBirth(pass.folder, folder.identity))
+    return false;
+  const EntryIdentity there = IdentifyFolderAt(pass.path);
+  return SameSerialAndBirth(there, pass.folder) &&
+         !(there.device == folder.identity.device && there.serial == folder.identity.serial);
+}
+
+// What a record kept under another key is to this folder.
+enum class Kinship {
+  kNone,       // another folder's, or unreadable
+  kIdentity,   // made in a folder of this one's inode and birth time, on a
+               // device of another number, which is not at its path now:
+               // this folder moved since, or a copy of it (a btrfs
+               // snapshot, a cloned drive), which cannot be told apart
+  kThisFolder  // that, and this folder is at the path it was made at
+};
+
+// Kinship of the record at `path` to `folder`. Without a birth time a
+// serial alone could be another folder's: none is then this one's.
+Kinship KinshipOf(const std::string& path, const Folder& folder, std::string* made_at = nullptr) {
+  const EntryIdentity& now = folder.identity;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (!ReadWholeFile(path, bytes)) return Kinship::kNone;
   RecordReading reading = ReadRecord(bytes);
   if (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start ||
       !ReadableNames(reading.pass))
-    return false;
+    return Kinship::kNone;
   const EntryIdentity& then = reading.pass.folder;
-  if (!then.has_birth || then.serial != now.serial || then.serial_high != now.serial_high ||
-      then.birth_seconds != now.birth_seconds || then.birth_nanoseconds != now.birth_nanoseconds)
-    return false;
+  if (!SameSerialAndBirth(then, now)) return Kinship::kNone;
+  if (made_at != nullptr) *made_at = reading.pass.path;
   const EntryIdentity there = IdentifyFolderAt(reading.pass.path);
-  return !(there.known && there.device == then.device && there.serial == then.serial);
+  return SameSerialAndBirth(there, now) && there.device == now.device ? Kinship::kThisFolder
+                                                                      : Kinship::kIdentity;
 }
 
 // Where the folder's device has another number than when its passes were
-// recorded (a drive attached elsewhere, btrfs mounted again), their records
+// recorded (a drive attached again, btrfs mounted again), their records
 // are under the key of that number: the keys elsewhere of this folder's
-// serial that hold records of it then. None where the folder has records.
-std::vector<std::string> KeysOfThisFolderThen(const FolderRecords& records, const Folder& folder) {
+// serial that hold records of kinship `kinship` to it.
+std::vector<std::string> KeysOfKin(const FolderRecords& records, const Folder& folder,
+                                   Kinship kinship) {
   std::vector<std::string> keys;
   if (!folder.stable || !folder.identity.has_birth) return keys;
   for (const std::string& key : records.KeysElsewhere(folder.identity))
     for (const std::string& path : records.Passes(key))
-      if (RecordOfThisFolderThen(path, folder.identity)) {
+      if (KinshipOf(path, folder) == kinship) {
         keys.push_back(key);
         break;
       }
   return keys;
 }
 
+// Tells of records made in a folder of this one's identity elsewhere that
+// are not taken for this folder's, and how to have them undone.
+void TellOfKin(const FolderRecords& records, const Folder& folder) {
+  for (const std::string& key : KeysOfKin(records, folder, Kinship::kIdentity)) {
+    std::string made_at;
+    for (const std::string& path : records.Passes(key))
+      if (KinshipOf(path, folder, &made_at) == Kinship::kIdentity) break;
+    Say("Passes recorded in " + ShellQuote(made_at) +
+        ", a folder with this one's inode and birth time on a device numbered otherwise, are "
+        "kept in " +
+        records.FolderOf(key) +
+        ". They are not taken for this folder's, which is not at that path: it may be a copy "
+        "of that folder (a snapshot, say). If it is that folder, moved, they are undone from "
+        "that path.\n");
+  }
+}
+
 // Takes those records over, where the folder has none yet, so that the
 // undo and the next pass go on from them.
 void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
   if (!records.Passes().empty()) return;
-  for (const std::string& key : KeysOfThisFolderThen(records, folder)) {
+  for (const std::string& key : KeysOfKin(records, folder, Kinship::kThisFolder)) {
     std::size_t moved = 0;
     const std::string problem = records.TakeOver(
-        key, [&](const std::string& path) { return RecordOfThisFolderThen(path, folder.identity); },
+        key,
+        [&](const std::string& path) { return KinshipOf(path, folder) == Kinship::kThisFolder; },
         moved);
     if (problem == "busy")
       Fail("the records of " + folder.shown + " in " + key +
@@ -505,8 +549,14 @@ int Undo(const Request& request) {
   PassRecord pass;
   std::string path;
   std::vector<UndoStep> steps;
+  std::vector<std::string> copied;  // the folders this one is a copy of
   for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
     pass = ReadPass(paths[i]);
+    if (CopyOfItsFolder(pass, folder)) {
+      if (std::find(copied.begin(), copied.end(), pass.path) == copied.end())
+        copied.push_back(pass.path);
+      continue;
+    }
     // A record taken over from another number of the folder's device names
     // that number for the folder and its entries.
     if (pass.stable && pass.folder.serial == folder.identity.serial) {
@@ -519,6 +569,11 @@ int Undo(const Request& request) {
   }
   if (path.empty()) {
     Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
+    for (const std::string& original : copied)
+      Say("Passes recorded here were made in " + ShellQuote(original) +
+          ", which is still there: this folder is a copy of it (a snapshot, say), and they are " +
+          "undone from there.\n");
+    if (paths.empty()) TellOfKin(records, folder);
     if (paths.empty() && !folder.stable)
       Say("On this file system a folder's record is found by its path: a folder moved or\n"
           "renamed since its pass is undone once it is back at the path it had then.\n");
@@ -613,21 +668,23 @@ int History(const Request& request) {
   // Records kept under another number of the folder's device: listed from
   // where they are, and taken over by the next pass or undo.
   std::string kept_in = records.folder();
-  for (const std::string& key : KeysOfThisFolderThen(records, folder)) {
-    if (!paths.empty()) {
+  for (const std::string& key : KeysOfKin(records, folder, Kinship::kThisFolder)) {
+    if (!records.Passes().empty()) {
       Say("Passes of this folder recorded when its device had another number are kept apart in " +
           records.FolderOf(key) +
           ", since it has records of its own; they are not undone from here.\n");
       continue;
     }
+    if (!paths.empty()) continue;  // the first key's, listed
     for (const std::string& path : records.Passes(key))
-      if (RecordOfThisFolderThen(path, folder.identity)) paths.push_back(path);
+      if (KinshipOf(path, folder) == Kinship::kThisFolder) paths.push_back(path);
     kept_in = records.FolderOf(key);
     Say("These passes were recorded when the folder's device had another number; the next pass "
         "or undo here takes them over.\n");
   }
   if (paths.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
+    TellOfKin(records, folder);
     return 0;
   }
   Say("Passes recorded for " + ShellQuote(folder.path) + " in " + kept_in + ":\n");
