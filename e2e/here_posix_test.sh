@@ -240,7 +240,9 @@ case $case in
     "$here" --yes "$dir" >/dev/null || fail "the pass before the early kill failed"
     make_file e-dsp.txt
     passes=$(find "$XDG_STATE_HOME/nametidy" -name '*.pass' | wc -l)
-    strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=5000000 \
+    # The first fsync, of the record's folder once the record is made,
+    # waits a second: the kill lands before the record's first write.
+    strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=1000000 \
       "$here" --yes "$dir" >/dev/null 2>&1 &
     tracer=$!
     for ((i = 0; i < 400; ++i)); do
