@@ -160,15 +160,23 @@ bool SameSerialAndBirth(const EntryIdentity& a, const EntryIdentity& b) {
          a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
 }
 
+// What is at `path`, where a pass was made in a folder of the serial and
+// birth time of `now`: `now` itself, that folder still (so that `now` is a
+// copy of it), or neither.
+enum class AtPath { kThisFolder, kThatFolder, kNeither };
+AtPath WhatIsAt(const std::string& path, const EntryIdentity& now) {
+  const EntryIdentity there = IdentifyFolderAt(path);
+  if (!SameSerialAndBirth(there, now)) return AtPath::kNeither;
+  return there.device == now.device ? AtPath::kThisFolder : AtPath::kThatFolder;
+}
+
 // Whether `folder` is a copy of the folder that `pass` was made in, which
 // is still at its path: a btrfs snapshot, whose device number may be the
 // one that folder had when mounted before, or a cloned drive.
 bool CopyOfItsFolder(const PassRecord& pass, const Folder& folder) {
-  if (!pass.stable || pass.path == folder.path || !SameSerialAndBirth(pass.folder, folder.identity))
-    return false;
-  const EntryIdentity there = IdentifyFolderAt(pass.path);
-  return SameSerialAndBirth(there, pass.folder) &&
-         !(there.device == folder.identity.device && there.serial == folder.identity.serial);
+  return pass.stable && pass.path != folder.path &&
+         SameSerialAndBirth(pass.folder, folder.identity) &&
+         WhatIsAt(pass.path, folder.identity) == AtPath::kThatFolder;
 }
 
 // What a record kept under another key is to this folder.
@@ -194,9 +202,8 @@ Kinship KinshipOf(const std::string& path, const Folder& folder, std::string* ma
   const EntryIdentity& then = reading.pass.folder;
   if (!SameSerialAndBirth(then, now)) return Kinship::kNone;
   if (made_at != nullptr) *made_at = reading.pass.path;
-  const EntryIdentity there = IdentifyFolderAt(reading.pass.path);
-  return SameSerialAndBirth(there, now) && there.device == now.device ? Kinship::kThisFolder
-                                                                      : Kinship::kIdentity;
+  return WhatIsAt(reading.pass.path, now) == AtPath::kThisFolder ? Kinship::kThisFolder
+                                                                 : Kinship::kIdentity;
 }
 
 // Where the folder's device has another number than when its passes were
@@ -668,8 +675,9 @@ int History(const Request& request) {
   // Records kept under another number of the folder's device: listed from
   // where they are, and taken over by the next pass or undo.
   std::string kept_in = records.folder();
+  const bool own_records = !paths.empty();
   for (const std::string& key : KeysOfKin(records, folder, Kinship::kThisFolder)) {
-    if (!records.Passes().empty()) {
+    if (own_records) {
       Say("Passes of this folder recorded when its device had another number are kept apart in " +
           records.FolderOf(key) +
           ", since it has records of its own; they are not undone from here.\n");
