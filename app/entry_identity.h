@@ -42,6 +42,9 @@ EntryIdentity IdentifyHandle(void* handle) noexcept;
 #else
 // The identity of the entry at `path`, as IdentifyEntry looks it up.
 EntryIdentity IdentifyPath(const char* path) noexcept;
+// The identity of the entry `name` of the folder open as the descriptor
+// `folder`, as IdentifyEntry looks it up.
+EntryIdentity IdentifyAt(int folder, const char* name) noexcept;
 #endif
 
 // Whether the file system of the working directory keeps an entry's
@@ -52,4 +55,7 @@ bool IdentitiesStable() noexcept;
 
 // Whether `a` and `b` are one entry: by identity where `stable`, else by
 // kind, size and modification time, which is all that can be told there.
+// Without a birth time an identity is a number that a file system gives
+// the next entry it makes once this one is gone (ext2, ext4 of 128-byte
+// inodes): there the kind, size and modification time must match too.
 bool SameEntry(const EntryIdentity& a, const EntryIdentity& b, bool stable) noexcept;

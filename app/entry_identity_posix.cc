@@ -31,12 +31,14 @@ EntryIdentity IdentifyEntry(const NameString& name) noexcept {
   return IdentifyPath(TerminatedName(name).data());
 }
 
-EntryIdentity IdentifyPath(const char* path) noexcept {
+EntryIdentity IdentifyPath(const char* path) noexcept { return IdentifyAt(AT_FDCWD, path); }
+
+EntryIdentity IdentifyAt(int folder, const char* name) noexcept {
   EntryIdentity identity;
   struct statx found;
   // AT_STATX_DONT_SYNC: a network file system answers from its cache;
   // AT_NO_AUTOMOUNT: a mount point is looked at, not mounted.
-  if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
             STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &found) != 0)
     return identity;
   identity.known = true;

@@ -303,7 +303,7 @@ case $case in
     }
     expected_text='cannot open' expect_error "a missing folder" "$here" --yes "$scratch/missing"
     touch "$scratch/not-a-folder"
-    expected_text='cannot make the state folder' XDG_STATE_HOME=$scratch/not-a-folder \
+    expected_text='not-a-folder is not a folder' XDG_STATE_HOME=$scratch/not-a-folder \
       expect_error "an unwritable state folder" env XDG_STATE_HOME="$scratch/not-a-folder" "$here" --yes "$dir"
     if [[ $(id -u) != 0 ]]; then
       mkdir -p "$scratch/locked" && chmod 500 "$scratch/locked"
@@ -325,7 +325,7 @@ case $case in
     record=$(last_record)
     unrenamed=y.txt
     cp "$record" "$scratch/good"
-    printf '\x02' | dd of="$record" bs=1 seek=8 conv=notrunc status=none
+    printf '\x03' | dd of="$record" bs=1 seek=8 conv=notrunc status=none
     cp "$record" "$scratch/newer"
     expected_text='newer' expect_error "a newer record" "$here" --undo --yes "$dir"
     cmp -s "$record" "$scratch/newer" || fail "the newer record was changed"

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   std::string bytes;
-  if (argc != 2 || !ReadWholeFile(argv[1], bytes)) return 2;
+  if (argc != 2 || !ReadRecordFile(argv[1], bytes).empty()) return 2;
   const RecordReading reading = ReadRecord(bytes);
   if (reading.problem != RecordProblem::kNone) return 3;
   for (const RecordedRename& rename : reading.pass.renames) {

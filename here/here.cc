@@ -107,11 +107,14 @@ std::string ChangesLine(const std::vector<std::string>& changes, std::size_t sho
 }
 
 std::vector<UndoStep> PlanUndo(const PassRecord& pass,
-                               const std::function<EntryIdentity(std::string_view)>& look_up) {
-  // The names as the steps before leave them: bearing an entry, or free.
+                               const std::function<EntryIdentity(std::string_view)>& look_up,
+                               FoldName fold) {
+  // The names as the steps before leave them, under the key the folder
+  // takes them by: bearing an entry, or free.
   std::map<std::string, EntryIdentity, std::less<>> after_steps;
+  const auto key = [fold](std::string_view name) { return fold ? fold(name) : std::string(name); };
   const auto bearer = [&](std::string_view name) {
-    const auto found = after_steps.find(name);
+    const auto found = after_steps.find(key(name));
     return found != after_steps.end() ? found->second : look_up(name);
   };
   std::vector<UndoStep> steps;
@@ -133,18 +136,36 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
     } else if (!SameEntry(now, rename.identity, pass.stable)) {
       step.refusal = UndoStep::Refusal::kOtherEntry;
     } else {
-      step.unverified = !pass.stable;
+      step.unverified = !pass.stable || !rename.identity.has_birth;
     }
     if (step.refusal == UndoStep::Refusal::kNone && at_old.known)
       step.refusal = UndoStep::Refusal::kTaken;
     step.expected = now;
     if (step.refusal == UndoStep::Refusal::kNone) {
-      after_steps[rename.new_name] = EntryIdentity{};
-      after_steps[rename.old_name] = now;
+      after_steps[key(rename.new_name)] = EntryIdentity{};
+      after_steps[key(rename.old_name)] = now;
     }
     steps.push_back(step);
   }
   return steps;
+}
+
+RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
+                      std::uint64_t file_system) {
+  const EntryIdentity& then = pass.folder;
+  // A file system without lasting identities keys its folders by path; and
+  // a record cut before its pass began tells no folder, and holds nothing.
+  if (!pass.stable || pass.cut_before_start) return RecordFit::kThisFolder;
+  if (then.serial != folder.serial || then.serial_high != folder.serial_high ||
+      then.has_birth != folder.has_birth)
+    return RecordFit::kAnotherFolder;
+  if (then.has_birth && (then.birth_seconds != folder.birth_seconds ||
+                         then.birth_nanoseconds != folder.birth_nanoseconds))
+    return RecordFit::kAnotherFolder;
+  if (then.device != folder.device)
+    return then.has_birth ? RecordFit::kThisFolder : RecordFit::kAnotherFolder;
+  if (pass.has_file_system && pass.file_system != file_system) return RecordFit::kAnotherFolder;
+  return then.has_birth ? RecordFit::kThisFolder : RecordFit::kThisFolderUnverified;
 }
 
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {

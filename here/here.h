@@ -81,11 +81,33 @@ struct UndoStep {
 // tells the identity of the entry that bears a name now (known false where
 // none does). A rename back is made only if the entry that bears the new
 // name is the one renamed (by identity where `pass.stable`, else by kind,
-// size and time: unverified) and the old name is free. A rename whose
-// outcome the record lacks (the pass was cut short) is judged by the names
-// alone: unverified, and not made where its entry still bears the old name.
+// size and time: unverified; by identity, kind, size and time where the
+// file system keeps no birth time: unverified too) and the old name is
+// free. A rename whose outcome the record lacks (the pass was cut short) is
+// judged by the names alone: unverified, and not made where its entry still
+// bears the old name. Where the folder takes names that differ in case only
+// for one, `fold` gives the key it takes them by, so that a name that an
+// earlier step frees is free for a later one under any case.
+using FoldName = std::string (*)(std::string_view name);
 std::vector<UndoStep> PlanUndo(const PassRecord& pass,
-                               const std::function<EntryIdentity(std::string_view)>& look_up);
+                               const std::function<EntryIdentity(std::string_view)>& look_up,
+                               FoldName fold = nullptr);
+
+// What a record kept under a folder's key (its device and inode) is to the
+// folder that bears those numbers now, on the file system `file_system`
+// (FolderFileSystem). Folders of one key are told apart by their birth
+// times, and by the file system where the record has one: another drive
+// that was given the device number of this one, say.
+enum class RecordFit {
+  kThisFolder,
+  kThisFolderUnverified,  // neither has a birth time: a folder made anew at
+                          // this inode could not be told from it
+  kAnotherFolder,         // a folder that bore these numbers before
+};
+// A record of another device number is this folder's only where it was
+// taken over from that number (by inode and birth time, both known).
+RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
+                      std::uint64_t file_system);
 
 // Why a step is refused, in words, as its line shows it within parentheses:
 // "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now".

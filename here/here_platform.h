@@ -19,8 +19,17 @@
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Makes the folder `folder` (as ProgramArguments gives it) the working
-// directory: 0, or the error number.
+// directory, and holds it: every later look-up and rename back of an entry
+// by name (IdentifyNamed, RenameBack) is made in the folder entered, on
+// POSIX through a descriptor of it opened once, whatever its path names
+// since. (Windows keeps a process's working folder from being moved or
+// deleted.) 0, or the error number.
 std::int32_t EnterFolder(const std::string& folder);
+
+// The number of the file system that holds the folder entered, which tells
+// two file systems that had one device number apart: POSIX f_fsid (from the
+// superblock's UUID on ext2, ext3 and ext4), Windows the volume serial.
+std::uint64_t FolderFileSystem();
 
 // Why EnterFolder failed with `error`, in words.
 std::string WhyNotEntered(std::int32_t error);
@@ -68,6 +77,11 @@ EntryIdentity IdentifyNamed(std::string_view name);
 // The identity of the folder at the full path `path` (as ReadableNames
 // gives it); known is false where there is none.
 EntryIdentity IdentifyFolderAt(const std::string& path);
+
+// Whether the folder entered takes names that differ in case only to be
+// one; and the key under which it does, of a name as ReadableNames gives it.
+bool FolderFoldsCase();
+std::string FoldRecordedName(std::string_view name);
 
 // Renames the entry `from` of the working directory back to `to` (names as
 // ReadableNames gives them), never replacing an entry, and on Windows only

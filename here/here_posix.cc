@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,40 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-std::int32_t EnterFolder(const std::string& folder) { return EnterDirectory(folder.c_str()); }
+namespace {
+// The folder entered, held open for the program's life.
+int held_folder = -1;
+}  // namespace
+
+std::int32_t EnterFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (fchdir(fd) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  if (held_folder >= 0) close(held_folder);
+  held_folder = fd;
+  return 0;
+}
+
+std::uint64_t FolderFileSystem() {
+  struct statfs found;
+  if (fstatfs(held_folder, &found) != 0) return 0;
+  std::uint32_t halves[2];
+  static_assert(sizeof halves == sizeof found.f_fsid);
+  std::memcpy(halves, &found.f_fsid, sizeof halves);
+  return halves[0] | static_cast<std::uint64_t>(halves[1]) << 32;
+}
+
+bool FolderFoldsCase() {
+  NameTable names;
+  std::vector<std::uint64_t> serials;
+  return ListEntries(names, serials) == 0 && DirectoryFoldsCase(names);
+}
+
+std::string FoldRecordedName(std::string_view name) { return FoldCase(name); }
 
 std::string WhyNotEntered(std::int32_t error) { return DescribeError(error); }
 
@@ -57,7 +91,7 @@ bool ReadableNames(PassRecord& pass) { return pass.unit == 1; }
 
 EntryIdentity IdentifyNamed(std::string_view name) {
   if (name.size() > kNameCapacity) return {};
-  return IdentifyEntry(MakeName(name));
+  return IdentifyAt(held_folder, std::string(name).c_str());
 }
 
 EntryIdentity IdentifyFolderAt(const std::string& path) {
@@ -67,7 +101,7 @@ EntryIdentity IdentifyFolderAt(const std::string& path) {
 
 std::int32_t RenameBack(std::string_view from, std::string_view to, const EntryIdentity&, bool) {
   if (from.size() > kNameCapacity || to.size() > kNameCapacity) return ENAMETOOLONG;
-  return RenameNoReplace(AT_FDCWD, std::string(from).c_str(), std::string(to).c_str());
+  return RenameNoReplace(held_folder, std::string(from).c_str(), std::string(to).c_str());
 }
 
 const bool kWaitsForEnter = false;

@@ -45,6 +45,8 @@ EntryIdentity File(std::uint64_t serial) {
   identity.known = true;
   identity.kind = EntryKind::kFile;
   identity.serial = serial;
+  identity.has_birth = true;
+  identity.birth_seconds = 1700000000 + static_cast<std::int64_t>(serial);
   identity.size = serial * 10;
   return identity;
 }
@@ -102,6 +104,98 @@ TEST(HereTest, RefusesToUndoWhatCannotBeUndoneWithoutReplacing) {
       EXPECT_EQ(step.refusal, UndoStep::Refusal::kNone);
       EXPECT_TRUE(step.unverified);
     }
+}
+
+// Without a birth time, an inode number freed is the next new entry's: it is
+// taken for the entry renamed only where its kind, size and time match too,
+// and then said to be unverified.
+TEST(HereTest, MatchesAnEntryWithoutABirthTimeByItsContentToo) {
+  PassRecord pass;
+  pass.renames = {Made("a-dsp.mp3", "a.mp3", 1), Made("b-dsp.mp3", "b.mp3", 2)};
+  for (RecordedRename& rename : pass.renames) rename.identity.has_birth = false;
+  FakeFolder folder;
+  folder.entries = {{"a.mp3", pass.renames[0].identity}, {"b.mp3", pass.renames[1].identity}};
+  folder.entries["b.mp3"].size = 99;  // a new file, given the freed inode
+  std::map<std::size_t, UndoStep> steps;
+  for (const UndoStep& step : PlanUndo(pass, std::cref(folder))) steps[step.index] = step;
+  EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kNone);
+  EXPECT_TRUE(steps[0].unverified);
+  EXPECT_EQ(steps[1].refusal, UndoStep::Refusal::kOtherEntry);
+}
+
+// A folder that folds case takes a name that an earlier step frees to be
+// free under any case.
+TEST(HereTest, FreesANameAsAFolderThatFoldsCaseComparesIt) {
+  PassRecord pass;
+  pass.renames = {Made("Q r-dsp.mp3", "Q r.mp3", 1), Made("q_R-dsp-ego.mp3", "q R-dsp.mp3", 2)};
+  const auto fold = [](std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+  };
+  FakeFolder folder;  // as it looks names up: by the folded name
+  folder.entries = {{fold("Q r.mp3"), File(1)}, {fold("q R-dsp.mp3"), File(2)}};
+  const auto look_up = [&](std::string_view name) { return folder(fold(name)); };
+  std::map<std::size_t, UndoStep::Refusal> refusals;
+  for (const UndoStep& step : PlanUndo(pass, look_up, +fold)) refusals[step.index] = step.refusal;
+  EXPECT_EQ(refusals[1], UndoStep::Refusal::kNone);
+  EXPECT_EQ(refusals[0], UndoStep::Refusal::kNone);
+  refusals.clear();
+  for (const UndoStep& step : PlanUndo(pass, look_up)) refusals[step.index] = step.refusal;
+  EXPECT_EQ(refusals[0], UndoStep::Refusal::kTaken);  // case counted: the freed name looks taken
+}
+
+// A record is the folder's where the folder bears the numbers it was made
+// for: one row per way a folder can bear the key's numbers and not be it.
+TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
+  const EntryIdentity folder = [] {
+    EntryIdentity identity = File(7);
+    identity.kind = EntryKind::kDirectory;
+    identity.device = 0x803;
+    return identity;
+  }();
+  constexpr std::uint64_t kFileSystem = 0xABCD;
+  const auto record = [&](auto change) {
+    PassRecord pass;
+    pass.folder = folder;
+    pass.has_file_system = true;
+    pass.file_system = kFileSystem;
+    change(pass);
+    return pass;
+  };
+  const auto no_birth = [](PassRecord& pass) { pass.folder.has_birth = false; };
+  EntryIdentity folder_no_birth = folder;
+  folder_no_birth.has_birth = false;
+  const struct {
+    const char* what;
+    PassRecord pass;
+    const EntryIdentity& now;
+    RecordFit fit;
+  } cases[] = {
+      {"made here", record([](PassRecord&) {}), folder, RecordFit::kThisFolder},
+      {"made anew at the inode", record([](PassRecord& p) { p.folder.birth_seconds -= 60; }),
+       folder, RecordFit::kAnotherFolder},
+      {"another drive of the number", record([](PassRecord& p) { p.file_system = 1; }), folder,
+       RecordFit::kAnotherFolder},
+      {"another drive, no birth times", record([&](PassRecord& p) { no_birth(p), p.file_system = 1; }),
+       folder_no_birth, RecordFit::kAnotherFolder},
+      {"no birth times", record(no_birth), folder_no_birth, RecordFit::kThisFolderUnverified},
+      {"a birth time on one side only", record(no_birth), folder, RecordFit::kAnotherFolder},
+      {"taken over from another number", record([](PassRecord& p) { p.folder.device = 0x804; }),
+       folder, RecordFit::kThisFolder},
+      {"another number, no birth times",
+       record([&](PassRecord& p) { no_birth(p), p.folder.device = 0x804; }), folder_no_birth,
+       RecordFit::kAnotherFolder},
+      {"version 1, no file system", record([](PassRecord& p) { p.has_file_system = false, p.file_system = 0; }),
+       folder, RecordFit::kThisFolder},
+      {"version 1, no birth times",
+       record([&](PassRecord& p) { no_birth(p), p.has_file_system = false; }), folder_no_birth,
+       RecordFit::kThisFolderUnverified},
+      {"cut before it began", record([](PassRecord& p) { p = PassRecord{}, p.cut_before_start = true; }),
+       folder, RecordFit::kThisFolder},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitOfRecord(c.pass, c.now, kFileSystem), c.fit) << c.what;
 }
 
 TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {

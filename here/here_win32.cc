@@ -65,6 +65,21 @@ std::int32_t EnterFolder(const std::string& folder) {
   return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
 }
 
+// The volume serial, as the identity of an entry on the volume holds it.
+std::uint64_t FolderFileSystem() { return IdentifyNamed(".").device; }
+
+// NTFS and FAT compare names by the volume's table of capitals; the
+// system's own, with which the pass's listing is compared, stands for it.
+bool FolderFoldsCase() { return true; }
+
+std::string FoldRecordedName(std::string_view name) {
+  std::wstring wide = Wide(name);
+  if (wide.empty()) return std::string(name);
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  const Converted<std::string> folded = Utf8FromWide(wide);
+  return folded ? folded.text : std::string(name);
+}
+
 std::string WhyNotEntered(std::int32_t error) {
   std::string why = SystemErrorText(static_cast<std::uint32_t>(error));
   // A program without longPathAware in its manifest (these programs, whose

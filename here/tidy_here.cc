@@ -134,15 +134,15 @@ struct Folder {
   std::string shown;  // as messages name it
   std::string path;   // absolute, as recorded
   EntryIdentity identity;
+  std::uint64_t file_system = 0;  // FolderFileSystem
   bool stable = true;
 };
 
 Folder OpenFolder(const std::string* folder) {
   Folder entered;
   entered.shown = folder ? ShellQuote(*folder) : std::string("the working directory");
-  if (folder != nullptr)
-    if (const std::int32_t error = EnterFolder(*folder))
-      Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; nothing renamed");
+  if (const std::int32_t error = EnterFolder(folder ? *folder : std::string(".")))
+    Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; nothing renamed");
   entered.path = WorkingDirectoryPath();
   if (entered.path.empty())
     Fail("cannot find the path of " + entered.shown + ": " + DescribeError(errno));
@@ -150,7 +150,31 @@ Folder OpenFolder(const std::string* folder) {
   if (!entered.identity.known)
     Fail("cannot look up " + entered.shown + ": " + DescribeError(errno));
   entered.stable = IdentitiesStable();
+  entered.file_system = FolderFileSystem();
   return entered;
+}
+
+// Whether `a` and `b` bear the numbers of one folder: its device, serial and
+// birth time (where known), whatever changed in it.
+bool SameFolder(const EntryIdentity& a, const EntryIdentity& b) {
+  return a.known && b.known && a.kind == b.kind && a.device == b.device && a.serial == b.serial &&
+         a.serial_high == b.serial_high && a.has_birth == b.has_birth &&
+         a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
+}
+
+// Stops the program where the folder's path, or the working folder, no
+// longer names the folder entered: it was moved, or another was put in its
+// place, while the question waited. Windows would not let it go; Linux
+// does, and Wine then takes names from the path.
+void RequireFolderStill(const Folder& folder, const char* nothing) {
+  if (!folder.stable) return;  // numbers that do not last cannot tell
+  if (SameFolder(IdentifyFolderAt(folder.path), folder.identity) &&
+      SameFolder(IdentifyNamed("."), folder.identity))
+    return;
+  Fail(ShellQuote(folder.path) +
+       " no longer names the folder shown: it was moved or replaced while the question "
+       "waited; " +
+       nothing);
 }
 
 // Whether `a` and `b` bear one serial and one birth time (known): one folder,
@@ -194,7 +218,7 @@ enum class Kinship {
 Kinship KinshipOf(const std::string& path, const Folder& folder, std::string* made_at = nullptr) {
   const EntryIdentity& now = folder.identity;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return Kinship::kNone;
+  if (!ReadRecordFile(path, bytes).empty()) return Kinship::kNone;
   RecordReading reading = ReadRecord(bytes);
   if (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start ||
       !ReadableNames(reading.pass))
@@ -298,11 +322,34 @@ std::vector<ListedEntry> Entries(const Listing& listing) {
   return entries;
 }
 
+// The records kept under a folder's key that another folder, which bore its
+// numbers before, made: never undone or listed as this folder's, and told.
+class Others {
+ public:
+  void Add(const std::string& made_at) {
+    if (std::find(paths_.begin(), paths_.end(), made_at) == paths_.end()) paths_.push_back(made_at);
+    ++count_;
+  }
+  void Tell(const FolderRecords& records) const {
+    if (count_ == 0) return;
+    std::string where;
+    for (const std::string& path : paths_) where += (where.empty() ? "" : ", ") + ShellQuote(path);
+    Say(std::to_string(count_) + (count_ == 1 ? " pass" : " passes") +
+        " kept in " + records.folder() +
+        " for this folder's numbers (device and inode) belong to another folder, made in " +
+        where + ", which bore them before; they are not undone or listed here.\n");
+  }
+
+ private:
+  std::vector<std::string> paths_;
+  std::size_t count_ = 0;
+};
+
 // Reads the record at `path`, refusing one it cannot read whole; a record
 // is never changed for being refused.
 PassRecord ReadPass(const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) Fail("cannot read " + path + ": " + std::strerror(errno));
+  if (const std::string problem = ReadRecordFile(path, bytes); !problem.empty()) Fail(problem);
   RecordReading reading = ReadRecord(bytes);
   switch (reading.problem) {
     case RecordProblem::kNone: break;
@@ -473,6 +520,7 @@ int Tidy(const Request& request) {
     Say("Nothing renamed.\n");
     return 1;
   }
+  RequireFolderStill(folder, "nothing renamed");
 
   // What others changed while the question waited is told, and the pass
   // takes the folder as it is now.
@@ -510,7 +558,8 @@ int Tidy(const Request& request) {
 
   EntryBuffer head;
   const std::string recorded_path = RecordedPath(folder.path);
-  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, recorded_path);
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.file_system,
+             recorded_path);
   if (head.cut())
     Fail("the path of " + folder.shown + " is too long for the record (" +
          std::to_string(recorded_path.size()) + " bytes); nothing renamed");
@@ -553,10 +602,13 @@ int Undo(const Request& request) {
   // The last pass with renames left to restore: a rename that a kill kept
   // from being made is not one of them.
   const auto look_up = [](std::string_view name) { return IdentifyNamed(name); };
+  const FoldName fold = FolderFoldsCase() ? FoldRecordedName : nullptr;
   PassRecord pass;
   std::string path;
   std::vector<UndoStep> steps;
   std::vector<std::string> copied;  // the folders this one is a copy of
+  Others others;
+  bool folder_unverified = false;
   for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
     pass = ReadPass(paths[i]);
     if (CopyOfItsFolder(pass, folder)) {
@@ -564,18 +616,27 @@ int Undo(const Request& request) {
         copied.push_back(pass.path);
       continue;
     }
+    const RecordFit fit = FitOfRecord(pass, folder.identity, folder.file_system);
+    if (fit == RecordFit::kAnotherFolder) {
+      others.Add(pass.path);
+      continue;
+    }
+    folder_unverified = fit == RecordFit::kThisFolderUnverified;
     // A record taken over from another number of the folder's device names
     // that number for the folder and its entries.
     if (pass.stable && pass.folder.serial == folder.identity.serial) {
       pass.folder.device = folder.identity.device;
       for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
     }
-    steps = PlanUndo(pass, look_up);
-    for (const UndoStep& step : steps)
+    steps = PlanUndo(pass, look_up, fold);
+    for (UndoStep& step : steps) {
       if (step.refusal != UndoStep::Refusal::kNotMade) path = paths[i];
+      step.unverified = step.unverified || folder_unverified;
+    }
   }
   if (path.empty()) {
     Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
+    others.Tell(records);
     for (const std::string& original : copied)
       Say("Passes recorded here were made in " + ShellQuote(original) +
           ", which is still there: this folder is a copy of it (a snapshot, say), and they are " +
@@ -589,7 +650,11 @@ int Undo(const Request& request) {
   Say("Folder: " + ShellQuote(folder.path) + "\n");
   if (pass.path != folder.path)
     Say("(tidied as " + ShellQuote(pass.path) + ": it was moved or renamed since)\n");
-  Say("Undoing the pass recorded in " + path + "\n\n");
+  Say("Undoing the pass recorded in " + path + "\n");
+  if (folder_unverified)
+    Say("This file system keeps no birth time: the record is taken for this folder's by its\n"
+        "inode and file system, which a folder made anew at that inode would share.\n");
+  Say("\n");
 
   std::size_t planned = 0, unverified = 0;
   for (const UndoStep& step : steps) {
@@ -612,12 +677,14 @@ int Undo(const Request& request) {
   if (unverified > 0)
     Say("\n" + std::to_string(unverified) + (unverified == 1 ? " entry is" : " entries are") +
         " unverified: matched by kind, size and modification time, or by name alone where the\n"
-        "pass was cut short, since the record or the file system cannot tell its identity.\n");
+        "pass was cut short, since the record or the file system cannot tell its identity\n"
+        "for certain.\n");
   if (!request.yes && !Ask("\nRestore " + std::to_string(planned) +
                            (planned == 1 ? " name" : " names") + "? [y/N] ")) {
     Say("Nothing restored.\n");
     return 1;
   }
+  RequireFolderStill(folder, "nothing restored");
 
   RecordFile file;
   if (const std::string problem = file.OpenToAppend(path, pass.whole); !problem.empty())
@@ -690,16 +757,26 @@ int History(const Request& request) {
     Say("These passes were recorded when the folder's device had another number; the next pass "
         "or undo here takes them over.\n");
   }
-  if (paths.empty()) {
+  // Only this folder's passes, numbered among themselves.
+  std::vector<PassRecord> passes;
+  Others others;
+  for (const std::string& path : paths) {
+    PassRecord pass = ReadPass(path);
+    if (FitOfRecord(pass, folder.identity, folder.file_system) == RecordFit::kAnotherFolder)
+      others.Add(pass.path);
+    else
+      passes.push_back(std::move(pass));
+  }
+  if (passes.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
+    others.Tell(records);
     TellOfKin(records, folder);
     return 0;
   }
   Say("Passes recorded for " + ShellQuote(folder.path) + " in " + kept_in + ":\n");
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const PassRecord pass = ReadPass(paths[i]);
-    Say(HistoryLine(i + 1, pass) + HistoryRenames(pass));
-  }
+  for (std::size_t i = 0; i < passes.size(); ++i)
+    Say(HistoryLine(i + 1, passes[i]) + HistoryRenames(passes[i]));
+  others.Tell(records);
   return 0;
 }
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "record.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "cleaning.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -152,12 +156,14 @@ void EntryBuffer::Close() noexcept {
 }
 
 void EntryBuffer::Begin(std::int64_t time, std::uint64_t listed, bool stable,
-                        const EntryIdentity& folder, std::string_view path) {
+                        const EntryIdentity& folder, std::uint64_t file_system,
+                        std::string_view path) {
   Open('H');
   PutInteger(time);
   PutInteger(listed);
   PutInteger(static_cast<std::uint8_t>(stable ? 1 : 0));
   PutIdentity(folder, true);
+  PutInteger(file_system);
   PutName(path);
   Close();
 }
@@ -273,12 +279,22 @@ RecordReading ReadRecord(std::string_view bytes) {
         pass.listed = in.Take<std::uint64_t>();
         pass.stable = in.Take<std::uint8_t>() != 0;
         pass.folder = in.TakeIdentity(true);
+        pass.has_file_system = reading.version >= 2;
+        if (pass.has_file_system) pass.file_system = in.Take<std::uint64_t>();
         pass.path = in.TakeName();
         break;
       case 'I': {
+        // Each intent's outcome goes with the next intent's write: only the
+        // last can lack one.
+        if (!pass.renames.empty() &&
+            pass.renames.back().outcome == RecordedRename::Outcome::kPending)
+          return corrupt(at);
         RecordedRename rename;
         rename.old_name = in.TakeName();
         rename.new_name = in.TakeName();
+        if (!IsEntryName(rename.old_name, pass.unit) || !IsEntryName(rename.new_name, pass.unit) ||
+            !IsStoredCleaning(rename.old_name, rename.new_name, pass.unit))
+          return corrupt(at);
         pass.renames.push_back(std::move(rename));
         break;
       }
@@ -322,6 +338,69 @@ RecordReading ReadRecord(std::string_view bytes) {
   // At most the preamble and a part of the first entry.
   if (!begun) pass.cut = pass.cut_before_start = true;
   return reading;
+}
+
+namespace {
+
+// The units of `name`, UTF-16LE (an even number of bytes, checked before).
+std::u16string Units(std::string_view name) {
+  std::u16string units(name.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(name[2 * i]) |
+                                     static_cast<unsigned char>(name[2 * i + 1]) << 8);
+  return units;
+}
+
+// A byte for each unit: ASCII as it is, every other unit as 0x80, which no
+// step of the cleaning matches; and the units that are not ASCII, in order.
+void SplitAscii(std::u16string_view units, NameString& shape, std::u16string& others) {
+  std::array<char, kNameCapacity> bytes;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    bytes[i] = units[i] < 0x80 ? static_cast<char>(units[i]) : static_cast<char>(0x80);
+    if (units[i] >= 0x80) others.push_back(units[i]);
+  }
+  AssignName(shape, {bytes.data(), units.size()});
+}
+
+}  // namespace
+
+bool IsEntryName(std::string_view name, std::uint16_t unit) {
+  if (unit == 1) {
+    return !name.empty() && name.size() <= kNameCapacity && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+  }
+  if (unit != 2 || name.empty() || name.size() % 2 != 0 || name.size() > 2 * kNameCapacity)
+    return false;
+  return FindNameFault(Units(name)) == NameFault::kNone;
+}
+
+bool IsStoredCleaning(std::string_view old_name, std::string_view new_name, std::uint16_t unit) {
+  if (unit == 1) {
+    NameString cleaned = MakeName(old_name);
+    CleanName(cleaned);
+    return ViewName(cleaned) == new_name;
+  }
+  NameString old_shape, new_shape;
+  std::u16string old_others, new_others;
+  SplitAscii(Units(old_name), old_shape, old_others);
+  SplitAscii(Units(new_name), new_shape, new_others);
+  CleanName(old_shape);
+  return WithoutTrailingSpacesAndDots(ViewName(old_shape)) == ViewName(new_shape) &&
+         old_others == new_others;
+}
+
+std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept {
+  constexpr std::uint64_t kFrame = 7;  // length, kind, CRC
+  const std::uint64_t name = 2 + kNameCapacity * unit;
+  const std::uint64_t intent = kFrame + 2 * name;
+  constexpr std::uint64_t outcome = kFrame + 1 + 8 + 8 + 8 + 4 + 8 + 8 + 4;  // 'D' at its longest
+  constexpr std::uint64_t restored = kFrame + 4, undo_begins = kFrame + 8, end = kFrame + 16;
+  // Past any real folder's count the bound stops growing, rather than wrap.
+  const std::uint64_t renames =
+      std::min<std::uint64_t>(listed, std::uint64_t{1} << 32) * kRenamesPerListed +
+      kRenamesUnlisted;
+  return kRecordPreambleSize + EntryBuffer::kEntryBufferSize + end +
+         renames * (intent + outcome + restored + undo_begins) + kRenamesUnlisted * undo_begins;
 }
 
 std::vector<std::size_t> UndoOrder(const PassRecord& pass) {

@@ -3,7 +3,8 @@
 // rename asked for, written down before it is made (its intent) and after
 // it (its outcome, with the entry's identity), then what an undo restored.
 //
-// A record is a file of version kRecordVersion:
+// A record is a file of version kRecordVersion (version 1, which has no
+// file system in its 'H' entry, is read as well):
 //
 //   "NTRECORD"  u16 version  u16 bytes per unit of a name (1: bytes, as on
 //                            POSIX; 2: UTF-16LE, as on Windows)
@@ -15,7 +16,8 @@
 //
 //   'H' the pass begins: i64 time (Unix seconds), u64 entries the preview
 //       listed, u8 1 where identities are stable, the folder's identity,
-//       its path (a name)
+//       u64 its file system's own number (POSIX f_fsid; Windows the volume
+//       serial), its path (a name)
 //   'I' a rename is about to be asked for: the old name, the new name
 //   'D' the rename before was made: the entry's identity
 //   'F' the rename before failed: i32 the platform's error number
@@ -28,6 +30,11 @@
 // [u64 high serial], [i64 seconds, u32 nanoseconds of birth], u64 size,
 // i64 seconds and u32 nanoseconds of the modification. In 'D' the device is
 // left out: an entry renamed within a folder is on the folder's device.
+//
+// A record is input: whoever can write the state folder can write one. Each
+// name in it must be a name of one entry (FindRecordedNameFault), and each
+// new name the one the pass stores for its old name; a record with any name
+// that is not is corrupt, and read no further.
 //
 // A record cut short (the process was killed, the machine stopped) ends in
 // a part of an entry, or in zeros: it is read up to its last whole entry.
@@ -45,7 +52,7 @@
 
 #include "entry_identity.h"
 
-inline constexpr std::uint16_t kRecordVersion = 1;
+inline constexpr std::uint16_t kRecordVersion = 2;
 inline constexpr std::string_view kRecordMagic = "NTRECORD";
 inline constexpr std::size_t kRecordPreambleSize = 12;
 
@@ -59,7 +66,7 @@ class EntryBuffer {
  public:
   static constexpr std::size_t kEntryBufferSize = 2048;
   void Begin(std::int64_t time, std::uint64_t listed, bool stable, const EntryIdentity& folder,
-             std::string_view path);
+             std::uint64_t file_system, std::string_view path);
   void Intent(std::string_view old_name, std::string_view new_name) noexcept;
   void Done(const EntryIdentity& identity) noexcept;
   void Failed(std::int32_t error) noexcept;
@@ -104,6 +111,8 @@ struct PassRecord {
   std::uint64_t listed = 0;
   bool stable = true;
   EntryIdentity folder;
+  bool has_file_system = false;  // version 1 records none
+  std::uint64_t file_system = 0;
   std::string path;
   std::vector<RecordedRename> renames;
   bool cut_before_start = false;  // cut before its 'H' entry was whole, and
@@ -126,6 +135,36 @@ struct RecordReading {
 
 // Reads the record `bytes`, up to its last whole entry.
 RecordReading ReadRecord(std::string_view bytes);
+
+// Whether `name`, as a record with `unit` bytes per unit keeps it, can be
+// the name of one entry of a folder: 1 to 255 units; with bytes (POSIX) no
+// '/' or NUL; with UTF-16 (Windows) none of Windows' faults (windows_names.h:
+// no path or control character, no trailing space or dot, no device); and
+// never "." or "..".
+bool IsEntryName(std::string_view name, std::uint16_t unit);
+
+// Whether `new_name` is what a pass stores for `old_name`: its cleaning,
+// and in UTF-16 (Windows) without the trailing spaces and dots that Windows
+// drops. The cleaning works on bytes of any code page and changes ASCII
+// only, so in UTF-16 it is the cleaning of the name's ASCII units, with
+// every other unit kept in its place.
+bool IsStoredCleaning(std::string_view old_name, std::string_view new_name, std::uint16_t unit);
+
+// The largest record that a pass can write whose preview listed `listed`
+// entries, with `unit` bytes per unit of a name, and every undo of it
+// after: what is larger is not a record of nametidy-here, and is not read.
+//   The pass: the preamble, its 'H' entry (at most kEntryBufferSize) and
+//   its 'E' entry, and for each rename an 'I' entry of two names of 255
+//   units and its outcome; at most kRenamesPerListed renames an entry
+//   listed (its first visit and the visits of a folder that lists it again
+//   under its new name), and kRenamesUnlisted more for entries made while it
+//   ran.
+//   The undos: a 'U' entry for each rename, restored once at most, and a
+//   'B' entry for each undo begun, which restores one rename at least
+//   unless every rename back failed: one for each rename, and
+//   kRenamesUnlisted more.
+inline constexpr std::uint64_t kRenamesPerListed = 4, kRenamesUnlisted = 65536;
+std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept;
 
 // The renames of a pass that were made and not yet restored, as indexes,
 // latest first: the order in which to restore them, since each rename back

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "record_store.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "record.h"
 
 std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path) {
   char key[80];
@@ -41,4 +46,36 @@ std::string FolderRecords::NextPass() const {
   char name[32];
   std::snprintf(name, sizeof name, "%c%06lu.pass", kPathSeparator, last + 1);
   return folder_ + name;
+}
+
+std::string ReadWithinBound(const std::string& path, std::uint64_t size,
+                            const std::function<std::int64_t(std::span<char>)>& read,
+                            std::string& bytes) {
+  bytes.clear();
+  // Reads up to `want` bytes in all, or fewer where the file ends first.
+  const auto read_up_to = [&](std::uint64_t want) {
+    while (bytes.size() < want) {
+      const std::size_t had = bytes.size();
+      bytes.resize(static_cast<std::size_t>(want));
+      const std::int64_t got = read(std::span<char>(bytes).subspan(had));
+      bytes.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+      if (got < 0) return false;
+      if (got == 0) break;
+    }
+    return true;
+  };
+  const auto failed = [&] { return "cannot read " + path + ": " + std::strerror(errno); };
+  // The preamble and the first entry tell how much the rest can be.
+  if (!read_up_to(std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))
+    return failed();
+  const RecordReading head = ReadRecord(bytes);
+  if (head.problem != RecordProblem::kNone) return {};  // what is there tells why
+  const std::uint64_t listed = head.pass.cut_before_start ? 0 : head.pass.listed;
+  const std::uint64_t bound = RecordSizeBound(listed, head.pass.cut_before_start ? 2 : head.pass.unit);
+  if (size > bound)
+    return path + " is larger than a pass of " + std::to_string(listed) +
+           " entries and its undos can write (" + std::to_string(size) + " bytes, at most " +
+           std::to_string(bound) + "); it is left as it is";
+  if (!read_up_to(size)) return failed();
+  return {};
 }

@@ -3,10 +3,23 @@
 // one nametidy-here at a time work on a folder: the state folder of the
 // user (never inside the folder tidied), one subfolder per folder tidied,
 // named by the folder's identity, with the lock and one file per pass.
+//
+// Only the user's own state folder is used. On POSIX every folder on its
+// path must be the user's or root's, and writable by no one else unless it
+// is sticky (as /tmp is); a symbolic link on the way is followed only where
+// it is the user's or root's, and what it names is held to the same rule.
+// The state folder itself, its subfolders, the lock and the records must be
+// the user's, with nothing granted to others (0700, 0600), and of their
+// kind: a link, a fifo or a device there is refused, never opened for more
+// than a look. On Windows none of them may be a reparse point, and each
+// must be owned by the user, with no account but the user, SYSTEM and
+// Administrators allowed to write to it. Anything else stops nametidy-here
+// with one line that names the path and what is wrong with it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +80,9 @@ class FolderRecords {
 
   // Opens the records kept in `state` (made where missing, mode 0700) for
   // the folder of `key`, and takes their lock, waiting for it if `wait`:
-  // "" or the message why not (a folder that cannot be written, a lock
-  // that another holds: "busy"). Without `lock`, only opens them.
+  // "" or the message why not (a folder that is not the user's own, or
+  // cannot be made, a lock that another holds: "busy"). Without `lock`,
+  // only opens them.
   std::string Open(const std::string& state, const std::string& key, bool wait, bool lock = true);
   // The paths of the records of passes, oldest first; with a `key`, of
   // those kept under that key instead.
@@ -94,7 +108,18 @@ class FolderRecords {
  private:
   std::string state_, folder_;
   int lock_ = -1;
+  int state_fd_ = -1, folder_fd_ = -1;  // POSIX: the two folders, held open
 };
 
-// The whole of the file at `path`, or false with errno set.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads the record at `path` whole into `bytes`: "" or the message why not.
+// It must be a regular file of the user's own (above), and no larger than
+// RecordSizeBound allows for the count its first entry lists.
+std::string ReadRecordFile(const std::string& path, std::string& bytes);
+
+// The part of ReadRecordFile that is the same everywhere: reads the `size`
+// bytes of the record at `path` with `read`, which fills the buffer it is
+// given from where it left off and returns how much it filled (0 at the
+// end, -1 on failure, errno set), its first entry first.
+std::string ReadWithinBound(const std::string& path, std::uint64_t size,
+                            const std::function<std::int64_t(std::span<char>)>& read,
+                            std::string& bytes);

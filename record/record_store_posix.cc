@@ -9,25 +9,153 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "record_store.h"
 
 namespace {
 
-// Makes the folder `path` and those above it that are missing, each mode
-// 0700: 0 or an errno.
-int MakeFolders(const std::string& path) {
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at < path.size() && path[at] != '/') continue;
-    const std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  }
-  struct stat made;
-  if (stat(path.c_str(), &made) != 0) return errno;
-  return S_ISDIR(made.st_mode) ? 0 : ENOTDIR;
+std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+std::string Mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
 }
 
-std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+// What a folder or file of the state folder is to be.
+enum class Trust {
+  kAbove,   // a folder on the way to it: the user's or root's, and
+            // writable by no one else unless sticky
+  kFolder,  // one nametidy-here makes: the user's, mode 0700 at most
+  kFile,    // likewise, a regular file, mode 0600 at most
+};
+
+// What is wrong with the entry that `found` tells of, for `trust`; "" if
+// nothing is.
+std::string Untrusted(const struct stat& found, Trust trust) {
+  const uid_t me = geteuid();
+  if (trust == Trust::kFile ? !S_ISREG(found.st_mode) : !S_ISDIR(found.st_mode))
+    return trust == Trust::kFile ? "is not a regular file" : "is not a folder";
+  if (trust == Trust::kAbove) {
+    if (found.st_uid != me && found.st_uid != 0)
+      return "is owned by user " + std::to_string(found.st_uid) + ", neither you nor root";
+    if ((found.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (found.st_mode & S_ISVTX) == 0)
+      return "may be written by other users (mode " + Mode(found.st_mode) + ")";
+    return {};
+  }
+  if (found.st_uid != me)
+    return "is owned by user " + std::to_string(found.st_uid) + ", not by you";
+  if ((found.st_mode & 077) != 0)
+    return "is open to other users (mode " + Mode(found.st_mode) + "; nametidy-here makes " +
+           (trust == Trust::kFile ? "records 0600)" : "its folders 0700)");
+  return {};
+}
+
+// Opens the entry `name` of the folder `at` (a descriptor) as a folder of
+// `trust`, never through a symbolic link, making it (mode 0700) where
+// `make` and it is missing: the descriptor, or -1 and `problem` (naming
+// `path`, the entry's path).
+int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust trust, bool make,
+                 std::string& problem) {
+  int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && make) {
+    if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST) {
+      problem = Why("cannot make the state folder " + path, errno);
+      return -1;
+    }
+    fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    struct stat link;
+    if ((error == ELOOP || error == ENOTDIR) && fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
+      problem = path + (S_ISLNK(link.st_mode) ? " is a symbolic link" : " is not a folder");
+    else
+      problem = Why("cannot open the state folder " + path, error);
+    return -1;
+  }
+  struct stat found;
+  if (fstat(fd, &found) != 0) {
+    problem = Why("cannot look at " + path, errno);
+  } else if (const std::string wrong = Untrusted(found, trust); !wrong.empty()) {
+    problem = path + " " + wrong;
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// Opens the folder at the absolute `path` a component at a time from "/",
+// each held to Trust::kAbove but the last, held to Trust::kFolder, making
+// those missing (mode 0700). A symbolic link on the way is followed only
+// where it is the user's or root's (the folder it is in was checked, and
+// only they could have made it there), and what it names is walked in
+// turn. The descriptor, or -1 and `problem`.
+int OpenStateFolder(const std::string& path, std::string& problem) {
+  std::vector<std::string> left;  // the components still to walk, last first
+  const auto push_components = [&](std::string_view text) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('/', at), text.size());
+      if (end > at && text.substr(at, end - at) != ".") parts.emplace_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    left.insert(left.end(), parts.rbegin(), parts.rend());
+  };
+  push_components(path);
+  int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = Why("cannot open /", errno);
+    return -1;
+  }
+  std::string walked;  // the path so far, for messages
+  int links = 0;
+  while (!left.empty()) {
+    const std::string name = left.back();
+    left.pop_back();
+    const std::string here = walked + "/" + name;
+    struct stat found;
+    if (name != ".." && fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(found.st_mode)) {
+      if (found.st_uid != geteuid() && found.st_uid != 0) {
+        problem = here + " is a symbolic link of user " + std::to_string(found.st_uid) +
+                  ", neither you nor root";
+        close(fd);
+        return -1;
+      }
+      std::vector<char> target(static_cast<std::size_t>(found.st_size) + 2);
+      const ssize_t length = readlinkat(fd, name.c_str(), target.data(), target.size());
+      if (length < 0 || static_cast<std::size_t>(length) >= target.size() || ++links > 40) {
+        problem = length < 0 ? Why("cannot read the link " + here, errno)
+                             : here + " leads through too many symbolic links";
+        close(fd);
+        return -1;
+      }
+      const std::string_view to(target.data(), static_cast<std::size_t>(length));
+      push_components(to);
+      if (to.starts_with('/')) {
+        close(fd);
+        fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        walked.clear();
+        if (fd < 0) {
+          problem = Why("cannot open /", errno);
+          return -1;
+        }
+      }
+      continue;
+    }
+    const Trust trust = left.empty() ? Trust::kFolder : Trust::kAbove;
+    const int next = OpenFolderAt(fd, name, here, trust, true, problem);
+    close(fd);
+    if (next < 0) return -1;
+    fd = next;
+    walked = here;
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -85,23 +213,30 @@ bool RecordFile::Sync() noexcept { return fsync(fd_) == 0; }
 
 FolderRecords::~FolderRecords() {
   if (lock_ >= 0) close(lock_);  // and with it the lock
+  if (folder_fd_ >= 0) close(folder_fd_);
+  if (state_fd_ >= 0) close(state_fd_);
 }
 
 std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait,
                                 bool lock) {
-  if (const int error = MakeFolders(state))
-    return Why("cannot make the state folder " + state, error);
+  std::string problem;
+  state_fd_ = OpenStateFolder(state, problem);
+  if (state_fd_ < 0) return problem;
   state_ = state;
   folder_ = state + "/" + key;
-  if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
-    return Why("cannot make the state folder " + folder_, errno);
+  folder_fd_ = OpenFolderAt(state_fd_, key, folder_, Trust::kFolder, true, problem);
+  if (folder_fd_ < 0) return problem;
   if (!lock) return {};
   const std::string lock_path = folder_ + "/lock";
-  lock_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_ < 0) return Why("cannot write in the state folder " + folder_, errno);
-  // The folder must take the records too, not just the lock that was there.
-  if (access(folder_.c_str(), W_OK) != 0)
+  lock_ = openat(folder_fd_, "lock", O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ < 0) {
+    if (errno == ELOOP) return lock_path + " is a symbolic link";
     return Why("cannot write in the state folder " + folder_, errno);
+  }
+  struct stat found;
+  if (fstat(lock_, &found) != 0) return Why("cannot look at " + lock_path, errno);
+  if (const std::string wrong = Untrusted(found, Trust::kFile); !wrong.empty())
+    return lock_path + " " + wrong;
   if (flock(lock_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
     if (errno == EWOULDBLOCK) return "busy";
     return Why("cannot lock " + lock_path, errno);
@@ -112,8 +247,18 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
 std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
   const std::string folder = key.empty() ? folder_ : state_ + "/" + key;
   std::vector<std::string> passes;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return passes;
+  // Another key's folder is held to the rule of this one's; one that is
+  // not kept so holds no records of this user's.
+  std::string problem;
+  const int fd = key.empty() ? dup(folder_fd_)
+                             : OpenFolderAt(state_fd_, key, folder, Trust::kFolder, false, problem);
+  if (fd < 0) return passes;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return passes;
+  }
+  rewinddir(dir);  // a copy of a descriptor shares where the last reading ended
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (IsPassName(name)) passes.push_back(folder + "/" + std::string(name));
@@ -125,8 +270,13 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
 
 std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity& identity) const {
   std::vector<std::string> keys;
-  DIR* dir = opendir(state_.c_str());
-  if (dir == nullptr) return keys;
+  const int fd = dup(state_fd_);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return keys;
+  }
+  rewinddir(dir);  // a copy of a descriptor shares where the last reading ended
   while (const dirent* entry = readdir(dir))
     if (KeyOfSerialElsewhere(entry->d_name, identity)) keys.emplace_back(entry->d_name);
   closedir(dir);
@@ -182,23 +332,29 @@ std::string FolderRecords::TakeOver(const std::string& key,
   return problem;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+std::string ReadRecordFile(const std::string& path, std::string& bytes) {
+  // O_NONBLOCK: a fifo planted in its place is looked at, never waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return path + " is a symbolic link; it is left as it is";
+    return Why("cannot read " + path, errno);
   }
+  struct stat found;
+  std::string problem;
+  if (fstat(fd, &found) != 0)
+    problem = Why("cannot look at " + path, errno);
+  else if (const std::string wrong = Untrusted(found, Trust::kFile); !wrong.empty())
+    problem = path + " " + wrong + "; it is left as it is";
+  else
+    problem = ReadWithinBound(
+        path, static_cast<std::uint64_t>(found.st_size),
+        [fd](std::span<char> buffer) -> std::int64_t {
+          for (;;) {
+            const ssize_t got = read(fd, buffer.data(), buffer.size());
+            if (got >= 0 || errno != EINTR) return got;
+          }
+        },
+        bytes);
   close(fd);
-  return true;
+  return problem;
 }

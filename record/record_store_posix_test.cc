@@ -92,7 +92,7 @@ TEST(RecordStoreTest, TakesOverTheRecordsKeptUnderAnotherNumberOfTheDevice) {
                                                     now.folder() + "/000002.pass"}));
   EXPECT_TRUE(now.Passes("700-c").empty());
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(now.folder() + "/000002.pass", bytes));
+  ASSERT_EQ(ReadRecordFile(now.folder() + "/000002.pass", bytes), "");
   EXPECT_EQ(bytes, "/000002.pass");
   EXPECT_EQ(now.NextPass(), now.folder() + "/000003.pass");
 }
@@ -125,7 +125,7 @@ TEST(RecordStoreTest, MakesPrivateFoldersAndHoldsOneLockAFolder) {
   EXPECT_EQ(first.Passes(), std::vector<std::string>{first.folder() + "/000001.pass"});
   EXPECT_EQ(first.NextPass(), first.folder() + "/000002.pass");
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(first.folder() + "/000001.pass", bytes));
+  ASSERT_EQ(ReadRecordFile(first.folder() + "/000001.pass", bytes), "");
   EXPECT_EQ(bytes, "NTRECORD");
 }
 
@@ -134,7 +134,7 @@ TEST(RecordStoreTest, SaysWhyAStateFolderCannotBeMade) {
   std::ofstream(scratch.path() / "file") << "x";
   FolderRecords records;
   const std::string message = records.Open((scratch.path() / "file/nametidy").string(), "k", false);
-  EXPECT_NE(message.find("cannot make the state folder"), std::string::npos) << message;
+  EXPECT_EQ(message, (scratch.path() / "file").string() + " is not a folder");
 }
 
 }  // namespace

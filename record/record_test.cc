@@ -32,9 +32,9 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
     buffer.Clear();
     if (ends) ends->push_back(bytes.size());
   };
-  buffer.Begin(1766570000, 7, true, Identity(2, true), "/music/Live Set");
+  buffer.Begin(1766570000, 7, true, Identity(2, true), 0xF5F5, "/music/Live Set");
   add();
-  buffer.Intent("a_x-dsp.mp3", "a x.mp3");
+  buffer.Intent("a_x-dsp-ego.mp3", "a x-dsp.mp3");
   add();
   buffer.Done(Identity(11, true));
   add();
@@ -42,7 +42,7 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
   add();
   buffer.Failed(17);
   add();
-  buffer.Intent("a x.mp3", std::string("a\0y", 3));
+  buffer.Intent("a x-dsp.mp3", "a x.mp3");
   add();
   buffer.Done(Identity(11, false));
   add();
@@ -63,12 +63,14 @@ TEST(RecordTest, ReadsBackEveryFieldAsWritten) {
   EXPECT_EQ(pass.listed, 7u);
   EXPECT_EQ(pass.path, "/music/Live Set");
   EXPECT_EQ(pass.folder.serial, 2u);
+  EXPECT_TRUE(pass.has_file_system);
+  EXPECT_EQ(pass.file_system, 0xF5F5u);
   EXPECT_TRUE(pass.finished);
   EXPECT_FALSE(pass.cut);
   EXPECT_EQ(pass.undos, 1u);
   ASSERT_EQ(pass.renames.size(), 3u);
-  EXPECT_EQ(pass.renames[0].old_name, "a_x-dsp.mp3");
-  EXPECT_EQ(pass.renames[0].new_name, "a x.mp3");
+  EXPECT_EQ(pass.renames[0].old_name, "a_x-dsp-ego.mp3");
+  EXPECT_EQ(pass.renames[0].new_name, "a x-dsp.mp3");
   EXPECT_EQ(pass.renames[0].outcome, RecordedRename::Outcome::kDone);
   const EntryIdentity want = Identity(11, true);
   EXPECT_TRUE(SameEntry(pass.renames[0].identity, want, true));
@@ -76,7 +78,7 @@ TEST(RecordTest, ReadsBackEveryFieldAsWritten) {
   EXPECT_EQ(pass.renames[0].identity.device, 0x803u);  // the folder's
   EXPECT_EQ(pass.renames[1].outcome, RecordedRename::Outcome::kFailed);
   EXPECT_EQ(pass.renames[1].error, 17);
-  EXPECT_EQ(pass.renames[2].new_name, std::string("a\0y", 3));  // bytes, NUL and all
+  EXPECT_EQ(pass.renames[2].new_name, "a x.mp3");
   EXPECT_FALSE(pass.renames[2].identity.has_birth);
   EXPECT_TRUE(pass.renames[2].restored);
   EXPECT_FALSE(pass.renames[0].restored);
@@ -122,9 +124,9 @@ TEST(RecordTest, RefusesNewerCorruptAndForeignRecords) {
   std::vector<std::size_t> ends;
   const std::string whole = SampleRecord(&ends);
   std::string newer = whole;
-  newer[8] = 2;
+  newer[8] = kRecordVersion + 1;
   EXPECT_EQ(ReadRecord(newer).problem, RecordProblem::kNewer);
-  EXPECT_EQ(ReadRecord(newer).version, 2);
+  EXPECT_EQ(ReadRecord(newer).version, kRecordVersion + 1);
   // A byte changed in any entry but the last is corruption, not a cut.
   for (std::size_t at = kRecordPreambleSize; at < ends[ends.size() - 2]; ++at) {
     std::string corrupt = whole;
@@ -165,7 +167,7 @@ TEST(RecordTest, ARecordCutBeforeItsPassBeganIsAPassThatRenamedNothing) {
 TEST(RecordTest, RefusesALengthGoneWrongWithWholeEntriesAfterIt) {
   std::string bytes = RecordPreamble(1);
   EntryBuffer buffer;
-  buffer.Begin(1766570000, 300, true, Identity(2, true), "/music");
+  buffer.Begin(1766570000, 300, true, Identity(2, true), 1, "/music");
   bytes += buffer.bytes();
   const std::size_t first = bytes.size();
   for (std::uint64_t i = 0; i < 300; ++i) {
@@ -198,6 +200,120 @@ TEST(RecordTest, ARenameCostsAtMost64BytesBesideItsNames) {
   buffer.Intent("", "");
   buffer.Done(windows);
   EXPECT_LE(buffer.bytes().size(), 72u);
+}
+
+// Version 1 wrote no file system in its 'H' entry: the same pass, as 1.3.1
+// wrote it, reads the same but for that.
+std::string AsVersion1(const std::string& record) {
+  const std::size_t body = static_cast<unsigned char>(record[12]) |
+                           static_cast<std::size_t>(static_cast<unsigned char>(record[13])) << 8;
+  const std::string path = "/music/Live Set";
+  // The file system stands just before the path's length and bytes.
+  const std::size_t file_system = 12 + 3 + body - path.size() - 2 - 8;
+  std::string v1 = record.substr(0, 12) + record.substr(12, file_system - 12) +
+                   record.substr(file_system + 8, 12 + 3 + body - file_system - 8);
+  v1[8] = 1;
+  v1[12] = static_cast<char>((body - 8) & 0xFF);
+  v1[13] = static_cast<char>((body - 8) >> 8);
+  const std::uint32_t crc = Crc32(std::string_view(v1).substr(14, body - 8 + 1));
+  for (int i = 0; i < 4; ++i) v1.push_back(static_cast<char>(crc >> (8 * i)));
+  return v1 + record.substr(12 + body + 7);
+}
+
+TEST(RecordTest, ReadsEachVersion) {
+  const std::string v2 = SampleRecord();
+  for (const auto& [version, bytes] : {std::pair{2, v2}, std::pair{1, AsVersion1(v2)}}) {
+    const RecordReading reading = ReadRecord(bytes);
+    ASSERT_EQ(reading.problem, RecordProblem::kNone) << version;
+    EXPECT_EQ(reading.version, version);
+    EXPECT_EQ(reading.pass.has_file_system, version >= 2);
+    EXPECT_EQ(reading.pass.path, "/music/Live Set");
+    EXPECT_EQ(reading.pass.renames.size(), 3u);
+    EXPECT_TRUE(reading.pass.renames[2].restored);
+  }
+}
+
+// UTF-16LE, as a Windows record keeps a name.
+std::string Utf16(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+// A name of a record is what a pass can have renamed in its folder, and its
+// new name what the pass stores for it; a record with one that is not is
+// corrupt, however it came to be.
+TEST(RecordTest, RefusesARecordWithANameAPassCannotHaveRecorded) {
+  const struct {
+    std::uint16_t unit;
+    std::string old_name, new_name;
+  } cases[] = {
+      {1, "../x-dsp.txt", "../x.txt"},
+      {1, "/abs/x-dsp.txt", "/abs/x.txt"},
+      {1, "a/b-dsp.txt", "a/b.txt"},
+      {1, std::string("a\0b-dsp.txt", 11), std::string("a\0b.txt", 7)},
+      {1, ".", "."},
+      {1, "..", ".."},
+      {1, "", ""},
+      {1, std::string(256, 'x') + "-dsp.mp3", std::string(256, 'x') + ".mp3"},
+      {1, "a-dsp.txt", "b.txt"},        // not the cleaning's
+      {1, "a-dsp.txt", "a-dsp.txt"},    // no rename at all
+      {1, "a_b.txt", "a_b.txt"},
+      {2, Utf16(u"..\\x-dsp.txt"), Utf16(u"..\\x.txt")},
+      {2, Utf16(u"C:x-dsp.txt"), Utf16(u"C:x.txt")},
+      {2, Utf16(u"a\x01-dsp.txt"), Utf16(u"a\x01.txt")},
+      {2, Utf16(u"nul-dsp.txt"), Utf16(u"nul.txt")},
+      {2, Utf16(u"x-dsp. "), Utf16(u"x-dsp. ")},          // ends in a space
+      {2, Utf16(u"Caf\u00e9_x.mp3"), Utf16(u"Cafe x.mp3")},  // another letter
+      {2, Utf16(u"x-dsp.txt"), "x.t"},                  // half a unit
+  };
+  for (const auto& c : cases) {
+    std::string bytes = RecordPreamble(c.unit);
+    EntryBuffer buffer;
+    buffer.Begin(1766570000, 1, true, Identity(2, true), 1, c.unit == 1 ? "/m" : Utf16(u"C:\\m"));
+    bytes += buffer.bytes();
+    const std::size_t intent = bytes.size();
+    buffer.Clear();
+    buffer.Intent(c.old_name, c.new_name);
+    buffer.Done(Identity(3, true));
+    bytes += buffer.bytes();
+    const RecordReading reading = ReadRecord(bytes);
+    EXPECT_EQ(reading.problem, RecordProblem::kCorrupt) << c.old_name << " -> " << c.new_name;
+    EXPECT_EQ(reading.at, intent) << c.old_name;
+  }
+  // What the passes store: the cleaning, and on Windows without the
+  // trailing dots and spaces, whatever letters the name holds.
+  EXPECT_TRUE(IsStoredCleaning("Caf\xc3\xa9_bpm.mp3", "Caf\xc3\xa9.mp3", 1));
+  EXPECT_TRUE(IsStoredCleaning(Utf16(u"Caf\u00e9_x-dsp.mp3"), Utf16(u"Caf\u00e9 x.mp3"), 2));
+  EXPECT_TRUE(IsStoredCleaning(Utf16(u"\u03a9 x_-dsp. "), Utf16(u"\u03a9 x"), 2));
+  EXPECT_FALSE(IsStoredCleaning(Utf16(u"\u03a9 x_-dsp. "), Utf16(u"\u03a9 x "), 2));
+  EXPECT_TRUE(IsEntryName(Utf16(u"\u03a9"), 2));
+  EXPECT_TRUE(IsEntryName(std::string(255, 'x'), 1));
+  EXPECT_FALSE(IsEntryName(Utf16(std::u16string(256, u'x')), 2));
+}
+
+TEST(RecordTest, OnlyTheLastIntentCanLackItsOutcome) {
+  std::string bytes = RecordPreamble(1);
+  EntryBuffer buffer;
+  buffer.Begin(1766570000, 2, true, Identity(2, true), 1, "/m");
+  buffer.Intent("a-dsp.txt", "a.txt");
+  bytes += buffer.bytes();
+  const std::size_t second = bytes.size();
+  buffer.Clear();
+  buffer.Intent("b-dsp.txt", "b.txt");
+  bytes += buffer.bytes();
+  EXPECT_EQ(ReadRecord(bytes).problem, RecordProblem::kCorrupt);
+  EXPECT_EQ(ReadRecord(bytes).at, second);
+}
+
+TEST(RecordTest, BoundsARecordByItsListedCount) {
+  // A real pass of 300 entries, each renamed once and undone, fits easily.
+  EXPECT_GT(RecordSizeBound(300, 1), 300u * 4 * (7 + 2 * 257 + 56 + 11 + 15));
+  EXPECT_LT(RecordSizeBound(0, 2), 100'000'000u);  // a 3 GB record of nothing is refused
+  EXPECT_LT(RecordSizeBound(~0ull, 2), ~0ull / 2);  // never wraps
 }
 
 }  // namespace
