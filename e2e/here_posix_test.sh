@@ -12,6 +12,8 @@
 #              and --undo restores every first name
 #   same       nametidy and nametidy-here --yes leave the same names
 #   changes    the folder changed while the question waits
+#   swapped    the folder moved, and another made at its path, while the
+#              question of a pass or an undo waits
 #   kill       SIGKILL part-way through the pass (strace slows the renames)
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
@@ -178,6 +180,47 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/undo" 2>"$scratch/err" || fail "the undo failed: $(cat "$scratch/err")"
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every entry the pass renamed"
     [[ $(cat "$dir/Song-dsp.mp3") == 'another Song-dsp.mp3' ]] || fail "the replacement lost its name"
+    ;;
+
+  swapped)
+    # Starts `nametidy-here ARGS... $dir`, waits for its question, moves the
+    # folder away and makes another at its path, then answers y: nothing may
+    # change in either, and it must say so, with status 2.
+    swap_while_asking() {
+      mkfifo "$scratch/answer"
+      "$here" "$@" "$dir" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
+      local pid=$!
+      exec 3>"$scratch/answer"
+      for ((i = 0; i < 200; ++i)); do
+        grep -qF '[y/N]' "$scratch/out" && break
+        sleep 0.05
+      done
+      mv "$dir" "$scratch/moved"
+      mkdir "$dir"
+      printf 'new' >"$dir/a-dsp.txt"
+      printf 'new' >"$dir/b.txt"
+      (cd "$scratch/moved" && find . | LC_ALL=C sort) >"$scratch/moved-before"
+      echo y >&3
+      exec 3>&-
+      wait "$pid"
+      local status=$?
+      rm -f "$scratch/answer"
+      ((status == 2)) || fail "$*: status $status, not 2: $(cat "$scratch/out" "$scratch/err")"
+      grep -qF "no longer names the folder shown" "$scratch/err" || fail "$*: says $(cat "$scratch/err")"
+      [[ $(wc -l <"$scratch/err") == 1 ]] || fail "$*: not one line: $(cat "$scratch/err")"
+      [[ $(names) == $'a-dsp.txt\nb.txt' ]] || fail "$*: the new folder changed: $(names)"
+      [[ $(cd "$scratch/moved" && find . | LC_ALL=C sort) == "$(cat "$scratch/moved-before")" ]] ||
+        fail "$*: the folder moved away changed"
+    }
+    make_file a-dsp.txt
+    swap_while_asking
+    # And an undo: its pass made first, in a folder of its own.
+    rm -rf "$dir" "$scratch/moved"
+    mkdir "$dir"
+    make_file b-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the undo failed"
+    swap_while_asking --undo
+    [[ -e $scratch/moved/b.txt ]] || fail "the undo restored b-dsp.txt in the folder moved away"
     ;;
 
   kill)

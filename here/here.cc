@@ -108,7 +108,7 @@ std::string ChangesLine(const std::vector<std::string>& changes, std::size_t sho
 
 std::vector<UndoStep> PlanUndo(const PassRecord& pass,
                                const std::function<EntryIdentity(std::string_view)>& look_up,
-                               FoldName fold) {
+                               FoldName fold, bool folder_verified) {
   // The names as the steps before leave them, under the key the folder
   // takes them by: bearing an entry, or free.
   std::map<std::string, EntryIdentity, std::less<>> after_steps;
@@ -128,7 +128,10 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
       // Killed between the intent and its outcome: the rename was made if
       // the entry has left the old name for the new one.
       step.unverified = true;
-      if (at_old.known || !now.known) step.refusal = UndoStep::Refusal::kNotMade;
+      if (at_old.known || !now.known)
+        step.refusal = UndoStep::Refusal::kNotMade;
+      else if (!folder_verified)
+        step.refusal = UndoStep::Refusal::kUncheckable;
     } else if (!now.known) {
       step.refusal = UndoStep::Refusal::kGone;
     } else if (!rename.identity.known) {
@@ -176,6 +179,10 @@ std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {
     case UndoStep::Refusal::kOtherEntry:
       return ShellQuote(rename.new_name) + " is another entry now";
     case UndoStep::Refusal::kNotMade: return "the pass was stopped before this rename";
+    case UndoStep::Refusal::kUncheckable:
+      return ShellQuote(rename.new_name) +
+             " cannot be checked: the pass was cut short before its outcome, and without birth "
+             "times a folder made anew here could hold it";
   }
   return {};
 }

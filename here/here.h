@@ -69,7 +69,7 @@ std::string ChangesLine(const std::vector<std::string>& changes, std::size_t sho
 
 // One rename back of an undo, or why it is not made.
 struct UndoStep {
-  enum class Refusal { kNone, kGone, kTaken, kOtherEntry, kNotMade };
+  enum class Refusal { kNone, kGone, kTaken, kOtherEntry, kNotMade, kUncheckable };
   std::size_t index = 0;  // of the rename in its pass
   Refusal refusal = Refusal::kNone;
   bool unverified = false;  // the entry could only be matched loosely
@@ -85,13 +85,16 @@ struct UndoStep {
 // file system keeps no birth time: unverified too) and the old name is
 // free. A rename whose outcome the record lacks (the pass was cut short) is
 // judged by the names alone: unverified, and not made where its entry still
-// bears the old name. Where the folder takes names that differ in case only
-// for one, `fold` gives the key it takes them by, so that a name that an
-// earlier step frees is free for a later one under any case.
+// bears the old name; and not at all where the folder itself is matched
+// loosely (`folder_verified` false: RecordFit::kThisFolderUnverified), since
+// nothing would then tell that entry from one of a folder made anew (a
+// refusal of kUncheckable). Where the folder takes names that differ in
+// case only for one, `fold` gives the key it takes them by, so that a name
+// that an earlier step frees is free for a later one under any case.
 using FoldName = std::string (*)(std::string_view name);
 std::vector<UndoStep> PlanUndo(const PassRecord& pass,
                                const std::function<EntryIdentity(std::string_view)>& look_up,
-                               FoldName fold = nullptr);
+                               FoldName fold = nullptr, bool folder_verified = true);
 
 // What a record kept under a folder's key (its device and inode) is to the
 // folder that bears those numbers now, on the file system `file_system`
@@ -110,7 +113,9 @@ RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
                       std::uint64_t file_system);
 
 // Why a step is refused, in words, as its line shows it within parentheses:
-// "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now".
+// "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now",
+// "the pass was stopped before this rename", "new.mp3 cannot be checked:
+// ...".
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
 // The line of --history for the pass `number` of the folder: when, where,

@@ -213,6 +213,12 @@ TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {
   folder.entries = {{"b-dsp.mp3", File(2)}};  // killed before the rename
   steps = PlanUndo(pass, std::cref(folder));
   EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kNotMade);
+  // In a folder known by its inode alone, the names could be a new
+  // folder's: only a rename whose outcome was recorded is checked and made.
+  pass.renames = {made};
+  folder.entries = {{"a.mp3", File(1)}};
+  steps = PlanUndo(pass, std::cref(folder), nullptr, false);
+  EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kUncheckable);
 }
 
 TEST(HereTest, CountsARenameWithoutItsOutcomeAsMadeOnlyOnceItIsUndone) {

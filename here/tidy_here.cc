@@ -628,7 +628,7 @@ int Undo(const Request& request) {
       pass.folder.device = folder.identity.device;
       for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
     }
-    steps = PlanUndo(pass, look_up, fold);
+    steps = PlanUndo(pass, look_up, fold, !folder_unverified);
     for (UndoStep& step : steps) {
       if (step.refusal != UndoStep::Refusal::kNotMade) path = paths[i];
       step.unverified = step.unverified || folder_unverified;
