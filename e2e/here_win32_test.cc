@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -273,6 +274,15 @@ TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
   if (!fs::exists(ScratchBase() / "nametidy-ntfs"))
     GTEST_SKIP() << "needs the NTFS image that CTest mounts as root";
   ASSERT_EQ(EntriesIn(twins).size(), 2u) << "made afresh for each run";
+  // ntfs-3g lets every user write to the image (Wine shows Everyone allowed
+  // to write): no record is kept there, and nothing renamed.
+  const ToolRun refused = Here({"--yes", Utf8(twins)});
+  EXPECT_EQ(refused.exit_status, 2) << refused.out;
+  EXPECT_NE(refused.err.find("may be written by S-1-1-0 (Everyone); nothing renamed"),
+            std::string::npos)
+      << refused.err;
+  const ScratchDir state("nametidy-state", fs::temp_directory_path());
+  const ScopedVariable private_app_data(L"LOCALAPPDATA", state.path().wstring());
   const ToolRun tidy = Here({"--yes", Utf8(twins)});
   EXPECT_EQ(tidy.exit_status, 0) << tidy.out << tidy.err;
   const auto after = EntriesIn(twins);
@@ -289,6 +299,115 @@ TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
             std::string::npos)
       << undo.out;
   EXPECT_EQ(EntriesIn(twins), after);
+}
+
+// Moves `from` to `to` as a Linux program would, past Windows' guard on
+// a process's working folder: mv run as the Unix program it is, which Wine
+// starts for a Windows program. False where it cannot (not under Wine).
+bool MoveFromLinux(const fs::path& from, const fs::path& to) {
+  char unix_from[4096], unix_to[4096];
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  const auto to_unix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (to_unix == nullptr) return false;
+  // `to` is not there yet: its folder is, and Wine names only what is.
+  char* made_from = to_unix(from.wstring().c_str());
+  char* made_to = to_unix(to.parent_path().wstring().c_str());
+  if (made_from == nullptr || made_to == nullptr) return false;
+  std::snprintf(unix_from, sizeof unix_from, "%s", made_from);
+  std::snprintf(unix_to, sizeof unix_to, "%s/%s", made_to, to.filename().string().c_str());
+  HeapFree(GetProcessHeap(), 0, made_from);
+  HeapFree(GetProcessHeap(), 0, made_to);
+  std::string command = std::string("Z:\\bin\\mv \"") + unix_from + "\" \"" + unix_to + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine's handle of a Unix program tells neither its end nor its status:
+  // what it did is waited for.
+  for (int tries = 0; tries < 100; ++tries) {
+    if (fs::exists(to) && !fs::exists(from)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// The folder moved from the Linux side, and another made at its path, while
+// the question of a pass or an undo waited: Wine takes names by the path,
+// so that the pass would tidy the new folder and file its record under the
+// old. Nothing is renamed in either, and nametidy-here says why, status 2.
+TEST_F(TidyHereTest, RenamesNothingWhereTheFolderWasSwappedWhileTheQuestionWaited) {
+  for (const bool undo : {false, true}) {
+    const fs::path folder = dir_ / (undo ? "undone" : "tidied"), away = dir_ / "away";
+    fs::create_directory(folder);
+    std::ofstream(folder / "a-dsp.mp3") << "a-dsp.mp3";
+    if (undo) {
+      ASSERT_EQ(Here({"--yes", Utf8(folder)}).exit_status, 0);
+    }
+    const auto before = EntriesIn(folder);
+    bool moved = false;
+    std::vector<std::string> arguments = {Utf8(folder)};
+    if (undo) arguments.insert(arguments.begin(), "--undo");
+    const ToolRun run = RunTool(dir_, {.program = BuiltProgram("nametidy-here.exe"),
+                                       .arguments = arguments,
+                                       .input = "y\n",
+                                       .question = "[y/N] ",
+                                       .while_asked = [&] {
+                                         moved = MoveFromLinux(folder, away);
+                                         if (!moved) return;
+                                         fs::create_directory(folder);
+                                         std::ofstream(folder / "b-dsp.mp3") << "b-dsp.mp3";
+                                         std::ofstream(folder / "a.mp3") << "another a.mp3";
+                                       }});
+    if (!moved) GTEST_SKIP() << "cannot move a folder from the Linux side here";
+    EXPECT_EQ(run.exit_status, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("no longer names the folder shown"), std::string::npos) << run.err;
+    EXPECT_EQ(EntriesIn(away), before);
+    EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{
+                                     {"b-dsp.mp3", "b-dsp.mp3"}, {"a.mp3", "another a.mp3"}}));
+    fs::remove_all(away);
+  }
+}
+
+// Q r-dsp.mp3 gives up its name first, and q_R-dsp-ego.mp3 takes it under
+// another case (q R-dsp.mp3), which Windows takes for the same name. The
+// undo frees it for Q r.mp3's rename back by its own first step, under any
+// case, and so puts both names back.
+TEST_F(TidyHereTest, UndoFreesANameUnderAnyCase) {
+  // The pass makes both renames only where the folder lists Q r-dsp.mp3
+  // first: the names are tried until it does.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const fs::path folder = dir_ / ("twins" + std::to_string(attempt));
+    fs::create_directory(folder);
+    const std::string number = std::to_string(attempt);
+    const std::string first = std::string("Q").append(number).append(" r-dsp.mp3"),
+                      second = std::string("q").append(number).append("_R-dsp-ego.mp3");
+    std::ofstream(folder / second) << second;
+    std::ofstream(folder / first) << first;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder / "*").wstring().c_str(), &found);
+    std::vector<std::wstring> order;
+    do order.emplace_back(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    const auto at = [&](const std::string& name) {
+      return std::find(order.begin(), order.end(), fs::path(name).wstring()) - order.begin();
+    };
+    if (at(first) > at(second)) continue;
+    const auto before = EntriesIn(folder);
+    const ToolRun tidy = Here({"--yes", Utf8(folder)});
+    ASSERT_NE(tidy.out.find("\n2 renamed, 0 kept.\n"), std::string::npos) << tidy.out;
+    const ToolRun undo = Here({"--undo", "--yes", Utf8(folder)});
+    EXPECT_NE(undo.out.find("\n2 restored.\n"), std::string::npos) << undo.out;
+    EXPECT_EQ(undo.out.find("not restored"), std::string::npos) << undo.out;
+    EXPECT_EQ(EntriesIn(folder), before);
+    return;
+  }
+  GTEST_SKIP() << "the folder never listed the first name first";
 }
 
 // A folder whose path is longer than MAX_PATH: the pass and the undo work

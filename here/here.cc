@@ -153,17 +153,27 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
   return steps;
 }
 
+bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t unit) {
+  if (!a.known || !b.known || a.kind != b.kind || a.device != b.device || a.serial != b.serial ||
+      a.serial_high != b.serial_high)
+    return false;
+  return unit == 2 || (a.has_birth == b.has_birth && a.birth_seconds == b.birth_seconds &&
+                       a.birth_nanoseconds == b.birth_nanoseconds);
+}
+
 RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
                       std::uint64_t file_system) {
   const EntryIdentity& then = pass.folder;
   // A file system without lasting identities keys its folders by path; and
   // a record cut before its pass began tells no folder, and holds nothing.
   if (!pass.stable || pass.cut_before_start) return RecordFit::kThisFolder;
-  if (then.serial != folder.serial || then.serial_high != folder.serial_high ||
-      then.has_birth != folder.has_birth)
+  if (then.serial != folder.serial || then.serial_high != folder.serial_high)
     return RecordFit::kAnotherFolder;
-  if (then.has_birth && (then.birth_seconds != folder.birth_seconds ||
-                         then.birth_nanoseconds != folder.birth_nanoseconds))
+  if (pass.unit == 2)  // a file ID is the folder's alone: see SameFolder
+    return then.device == folder.device ? RecordFit::kThisFolder : RecordFit::kAnotherFolder;
+  if (then.has_birth != folder.has_birth ||
+      (then.has_birth && (then.birth_seconds != folder.birth_seconds ||
+                          then.birth_nanoseconds != folder.birth_nanoseconds)))
     return RecordFit::kAnotherFolder;
   if (then.device != folder.device)
     return then.has_birth ? RecordFit::kThisFolder : RecordFit::kAnotherFolder;

@@ -96,11 +96,21 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
                                const std::function<EntryIdentity(std::string_view)>& look_up,
                                FoldName fold = nullptr, bool folder_verified = true);
 
+// Whether `a` and `b` are the identities of one folder, whatever changed in
+// it, for a record whose names have `unit` bytes a unit (1 POSIX, 2
+// Windows). On POSIX by device, inode and birth time where known: a freed
+// inode number is given to the next entry made, a birth time is not. On
+// Windows by volume serial and file ID, which NTFS and ReFS never give a new
+// entry again (NTFS counts each reuse of a slot of its file table in the ID);
+// the creation time is left out, since Wine reports the time of a folder's
+// last change for it.
+bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t unit);
+
 // What a record kept under a folder's key (its device and inode) is to the
 // folder that bears those numbers now, on the file system `file_system`
 // (FolderFileSystem). Folders of one key are told apart by their birth
-// times, and by the file system where the record has one: another drive
-// that was given the device number of this one, say.
+// times (POSIX), and by the file system where the record has one: another
+// drive that was given the device number of this one, say.
 enum class RecordFit {
   kThisFolder,
   kThisFolderUnverified,  // neither has a birth time: a folder made anew at

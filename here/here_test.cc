@@ -196,6 +196,20 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
        folder, RecordFit::kThisFolder},
   };
   for (const auto& c : cases) EXPECT_EQ(FitOfRecord(c.pass, c.now, kFileSystem), c.fit) << c.what;
+  // Windows: a file ID is never given again, and Wine reports a folder's
+  // last change as its creation time.
+  for (const auto& c : cases) {
+    PassRecord windows = c.pass;
+    windows.unit = 2;
+    EntryIdentity changed = c.now;
+    changed.birth_seconds += 5;
+    const bool same_numbers = c.pass.cut_before_start ||
+                              (c.pass.folder.device == folder.device &&
+                               c.pass.folder.serial == folder.serial);
+    EXPECT_EQ(FitOfRecord(windows, changed, kFileSystem),
+              same_numbers ? RecordFit::kThisFolder : RecordFit::kAnotherFolder)
+        << c.what;
+  }
 }
 
 TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {

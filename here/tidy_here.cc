@@ -154,22 +154,14 @@ Folder OpenFolder(const std::string* folder) {
   return entered;
 }
 
-// Whether `a` and `b` bear the numbers of one folder: its device, serial and
-// birth time (where known), whatever changed in it.
-bool SameFolder(const EntryIdentity& a, const EntryIdentity& b) {
-  return a.known && b.known && a.kind == b.kind && a.device == b.device && a.serial == b.serial &&
-         a.serial_high == b.serial_high && a.has_birth == b.has_birth &&
-         a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
-}
-
 // Stops the program where the folder's path, or the working folder, no
 // longer names the folder entered: it was moved, or another was put in its
 // place, while the question waited. Windows would not let it go; Linux
 // does, and Wine then takes names from the path.
 void RequireFolderStill(const Folder& folder, const char* nothing) {
   if (!folder.stable) return;  // numbers that do not last cannot tell
-  if (SameFolder(IdentifyFolderAt(folder.path), folder.identity) &&
-      SameFolder(IdentifyNamed("."), folder.identity))
+  if (SameFolder(IdentifyFolderAt(folder.path), folder.identity, kRecordUnit) &&
+      SameFolder(IdentifyNamed("."), folder.identity, kRecordUnit))
     return;
   Fail(ShellQuote(folder.path) +
        " no longer names the folder shown: it was moved or replaced while the question "

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "record_store.h"
+#include "state_trust_win32.h"
 #include "windows_text.h"
 
 namespace {
@@ -145,16 +146,22 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
     return Why("cannot make the state folder " + state, error);
   state_ = state;
   folder_ = state + "\\" + key;
+  if (const std::string wrong = WhyNotTrusted(Wide(state), true); !wrong.empty())
+    return state + " " + wrong;
   if (!CreateDirectoryW(Wide(folder_).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return Why("cannot make the state folder " + folder_, GetLastError());
+  if (const std::string wrong = WhyNotTrusted(Wide(folder_), true); !wrong.empty())
+    return folder_ + " " + wrong;
   if (!lock) return {};
   const std::string lock_path = folder_ + "\\lock";
   const HANDLE file = CreateFileW(Wide(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return Why("cannot write in the state folder " + folder_, GetLastError());
   lock_ = AsDescriptor(file);
+  if (const std::string wrong = WhyNotTrustedHandle(file, false); !wrong.empty())
+    return lock_path + " " + wrong;
   // The folder must take the records too, not just the lock that was there.
   const std::wstring probe = Wide(folder_ + "\\probe.tmp");
   const HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -198,26 +205,33 @@ std::string FolderRecords::TakeOver(const std::string& key,
   return "the records kept under " + key + " are not taken over on Windows";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const HANDLE file =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    errno = ErrnoOf(GetLastError());
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      errno = ErrnoOf(GetLastError());
-      CloseHandle(file);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, got);
+std::string ReadRecordFile(const std::string& path, std::string& bytes) {
+  // The entry itself, not what a reparse point names.
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Why("cannot read " + path, GetLastError());
+  std::string problem;
+  BY_HANDLE_FILE_INFORMATION info;
+  LARGE_INTEGER size;
+  if (!GetFileInformationByHandle(file, &info) || !GetFileSizeEx(file, &size)) {
+    problem = Why("cannot look at " + path, GetLastError());
+  } else if (const std::string wrong = WhyNotTrustedHandle(file, false); !wrong.empty()) {
+    problem = path + " " + wrong + "; it is left as it is";
+  } else {
+    problem = ReadWithinBound(
+        path, static_cast<std::uint64_t>(size.QuadPart),
+        [file](std::span<char> buffer) -> std::int64_t {
+          DWORD got = 0;
+          const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+          if (!ReadFile(file, buffer.data(), want, &got, nullptr)) {
+            errno = ErrnoOf(GetLastError());
+            return -1;
+          }
+          return got;
+        },
+        bytes);
   }
   CloseHandle(file);
-  return true;
+  return problem;
 }
