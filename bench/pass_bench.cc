@@ -28,6 +28,13 @@
 // nametidy's entries per second, its ratios to the others and its peak
 // resident memory, and checks that every pass left the same names.
 //
+// Then, for each N and share, nametidy-here --undo --yes on a fresh copy
+// that nametidy-here --yes has just tidied: the best wall time of that
+// pass and of its undo, the undo's entries per second (N over its time),
+// its peak resident memory, and its time over the pass's (undo/here); it
+// checks that the pass renamed and that the undo left every first name. The undo's lines, as the
+// pass's, are written to /dev/null.
+//
 // Then, for each N, nametidy-preview on the 70% directory: its time and
 // peak memory, since unlike the pass it holds every name, with --quiet and
 // with its listing written (to /dev/null), beside `ls -U
@@ -36,7 +43,9 @@
 // (an older one, say), the same for it, in the same run. Last, the size of
 // nametidy-here's record: bytes per rename, in all and beside the names.
 //
-// With PREVIEW_ONLY set, only the previews are measured.
+// With PREVIEW_ONLY set, only the previews are measured. HERE may be
+// another build of nametidy-here (an older one, say): the record it leaves
+// is read as whatever version it is.
 //
 //   [PREVIEW_BEFORE=PROGRAM] [PREVIEW_ONLY=1]
 //     pass_bench NAMETIDY PREVIEW HERE BASELINE MEASURE DIR N...
@@ -238,6 +247,45 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The undo, of what the pass left: each repeat fills a fresh copy,
+  // tidies it, and times the undo of that.
+  std::printf("\nnametidy-here --undo --yes, after nametidy-here --yes on the same entries:\n");
+  std::printf("%9s %6s %10s %10s %14s %12s %10s\n", "N", "share", "here_ms", "undo_ms",
+              "entries_per_s", "peak_rss_kib", "undo/here");
+  const std::vector<std::size_t> undo_sizes =
+      preview_only && *preview_only ? std::vector<std::size_t>{} : sizes;
+  for (const std::size_t n : undo_sizes) {
+    for (const int share : kSharesPercent) {
+      const fs::path dir = base / "entries";
+      double pass_best = 1e300, undo_best = 1e300;
+      long undo_peak = 0;
+      for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        Fill(dir, n, share);
+        const std::set<std::string> first_names = Listing(dir);
+        pass_best = std::min(pass_best, RunIn(measure, dir, here, {"--yes"}, true).seconds);
+        if (share > 0 && Listing(dir) == first_names) {
+          std::fprintf(stderr, "nametidy-here --yes renamed nothing at N=%zu, share %d%%\n", n,
+                       share);
+          return 1;
+        }
+        const Run undo = RunIn(measure, dir, here, {"--undo", "--yes"}, true);
+        undo_best = std::min(undo_best, undo.seconds);
+        undo_peak = std::max(undo_peak, undo.peak_kib);
+        fs::remove_all(state);
+        if (Listing(dir) != first_names) {
+          std::fprintf(stderr, "the undo did not restore every first name at N=%zu, share %d%%\n",
+                       n, share);
+          return 1;
+        }
+      }
+      fs::remove_all(dir);
+      std::printf("%9zu %5d%% %10.2f %10.2f %14.0f %12ld %10.3f\n", n, share, pass_best * 1e3,
+                  undo_best * 1e3, static_cast<double>(n) / undo_best, undo_peak,
+                  undo_best / pass_best);
+      std::fflush(stdout);
+    }
+  }
+
   // The previews to compare: this one, and another build where asked.
   struct Preview {
     const char* label;
@@ -284,7 +332,7 @@ int main(int argc, char** argv) {
     RunIn(measure, dir, here, {"--yes"}, true);
     std::string bytes;
     for (const auto& entry : fs::recursive_directory_iterator(state))
-      if (entry.path().extension() == ".pass") ReadWholeFile(entry.path().string(), bytes);
+      if (entry.path().extension() == ".pass") ReadRecordFile(entry.path().string(), bytes);
     fs::remove_all(state);
     const RecordReading reading = ReadRecord(bytes);
     if (reading.problem != RecordProblem::kNone || !reading.pass.finished) {
@@ -292,16 +340,20 @@ int main(int argc, char** argv) {
       return 1;
     }
     // What a pass costs whatever its renames: the preamble, the first
-    // entry with the folder's path, the last.
+    // entry with the folder's path, the last. A record of version 1 (an
+    // older nametidy-here's) has no file system's number nor generation's
+    // flag in its first.
     EntryBuffer fixed;
-    fixed.Begin(0, 0, true, reading.pass.folder, reading.pass.path);
+    fixed.Begin(0, 0, true, reading.pass.folder, reading.pass.marks, reading.pass.path);
     fixed.End(0, 0);
+    const std::size_t fixed_size =
+        fixed.bytes().size() - (reading.pass.has_marks ? 0 : sizeof(std::uint64_t) + 1);
     const double renames = static_cast<double>(reading.pass.renames.size());
     double names = 0;
     for (const RecordedRename& rename : reading.pass.renames)
       names += static_cast<double>(rename.old_name.size() + rename.new_name.size());
     const double per_rename =
-        static_cast<double>(bytes.size() - kRecordPreambleSize - fixed.bytes().size()) / renames;
+        static_cast<double>(bytes.size() - kRecordPreambleSize - fixed_size) / renames;
     std::printf("%9zu %9.0f %14zu %18.1f %22.1f\n", n, renames, bytes.size(), per_rename,
                 per_rename - names / renames);
     std::fflush(stdout);

@@ -33,8 +33,12 @@ fail() {
 }
 
 scratch=$(mktemp -d -p "$base" here-test.XXXXXX) || exit 1
-trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch"' EXIT
-export XDG_STATE_HOME=$scratch/state
+# The records are kept off BASE: a file system that every user may write
+# (an exFAT mount is mode 0777) holds no state folder that nametidy-here
+# trusts.
+state_home=$(mktemp -d) || exit 1
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch" "$state_home"' EXIT
+export XDG_STATE_HOME=$state_home/state
 dir=$scratch/folder
 mkdir "$dir"
 

@@ -117,11 +117,11 @@ std::uint64_t FileSystemOf(const std::string& folder) {
 }
 
 // The 'H' entry `entry` (as EntryBuffer::Begin writes it, for a path of
-// `path_size` bytes) as version 1 writes it: without the file system
-// before the path.
+// `path_size` bytes) as version 1 writes it: without the file system and
+// the generation's flag (none is written here) before the path.
 std::string WithoutFileSystem(std::string_view entry, std::size_t path_size) {
   const std::size_t end = entry.size() - 4;  // where the CRC begins
-  std::string made(entry.substr(0, end - 2 - path_size - 8));
+  std::string made(entry.substr(0, end - 2 - path_size - 9));
   made.append(entry.substr(end - 2 - path_size, 2 + path_size));
   const std::size_t body = made.size() - 3;
   made[0] = static_cast<char>(body & 0xFF);
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   record[8] = static_cast<char>(version & 0xFF);
   record[9] = static_cast<char>(version >> 8);
   EntryBuffer buffer;
-  buffer.Begin(time, listed, stable, identity, file_system, path);
+  buffer.Begin(time, listed, stable, identity, FolderMarks{.file_system = file_system}, path);
   if (buffer.cut()) Quit("the path is too long for an entry");
   std::printf("H\t%zu\n", record.size());
   record +=

@@ -153,6 +153,16 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
   return steps;
 }
 
+bool NamesFoldAlike(const PassRecord& pass, FoldName fold) {
+  std::map<std::string, std::string_view, std::less<>> first_of;  // by folded name
+  for (const RecordedRename& rename : pass.renames)
+    for (const std::string_view name : {std::string_view(rename.old_name), std::string_view(rename.new_name)}) {
+      const auto [at, made] = first_of.emplace(fold(name), name);
+      if (!made && at->second != name) return true;
+    }
+  return false;
+}
+
 bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t unit) {
   if (!a.known || !b.known || a.kind != b.kind || a.device != b.device || a.serial != b.serial ||
       a.serial_high != b.serial_high)
@@ -162,7 +172,7 @@ bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t un
 }
 
 RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
-                      std::uint64_t file_system) {
+                      const FolderMarks& marks) {
   const EntryIdentity& then = pass.folder;
   // A file system without lasting identities keys its folders by path; and
   // a record cut before its pass began tells no folder, and holds nothing.
@@ -177,8 +187,12 @@ RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
     return RecordFit::kAnotherFolder;
   if (then.device != folder.device)
     return then.has_birth ? RecordFit::kThisFolder : RecordFit::kAnotherFolder;
-  if (pass.has_file_system && pass.file_system != file_system) return RecordFit::kAnotherFolder;
-  return then.has_birth ? RecordFit::kThisFolder : RecordFit::kThisFolderUnverified;
+  // Version 1 recorded no marks: its folder is known by device and inode.
+  const bool generations = pass.has_marks && pass.marks.has_generation && marks.has_generation;
+  if (pass.has_marks && (pass.marks.file_system != marks.file_system ||
+                         (generations && pass.marks.generation != marks.generation)))
+    return RecordFit::kAnotherFolder;
+  return then.has_birth || generations ? RecordFit::kThisFolder : RecordFit::kThisFolderUnverified;
 }
 
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {

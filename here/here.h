@@ -106,21 +106,27 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 // last change for it.
 bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t unit);
 
+// Whether two names of `pass` that differ are one under `fold`: the only
+// case in which folding names changes PlanUndo's steps.
+bool NamesFoldAlike(const PassRecord& pass, FoldName fold);
+
 // What a record kept under a folder's key (its device and inode) is to the
-// folder that bears those numbers now, on the file system `file_system`
-// (FolderFileSystem). Folders of one key are told apart by their birth
-// times (POSIX), and by the file system where the record has one: another
-// drive that was given the device number of this one, say.
+// folder that bears those numbers now, with the marks `marks`
+// (MarksOfFolder). Folders of one key are told apart by their birth times
+// (POSIX), and by the marks where the record has them: the file system
+// tells another drive that was given the device number of this one, the
+// generation a folder made anew at the inode where there is no birth time.
 enum class RecordFit {
   kThisFolder,
-  kThisFolderUnverified,  // neither has a birth time: a folder made anew at
-                          // this inode could not be told from it
+  kThisFolderUnverified,  // neither has a birth time nor a generation: a
+                          // folder made anew at this inode could not be told
+                          // from it
   kAnotherFolder,         // a folder that bore these numbers before
 };
 // A record of another device number is this folder's only where it was
 // taken over from that number (by inode and birth time, both known).
 RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
-                      std::uint64_t file_system);
+                      const FolderMarks& marks);
 
 // Why a step is refused, in words, as its line shows it within parentheses:
 // "song.mp3 is gone", "old.mp3 is taken", "song.mp3 is another entry now",

@@ -26,10 +26,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // deleted.) 0, or the error number.
 std::int32_t EnterFolder(const std::string& folder);
 
-// The number of the file system that holds the folder entered, which tells
-// two file systems that had one device number apart: POSIX f_fsid (from the
-// superblock's UUID on ext2, ext3 and ext4), Windows the volume serial.
-std::uint64_t FolderFileSystem();
+// What tells the folder entered from others that bore its numbers: the
+// number of the file system that holds it, which tells two file systems
+// that had one device number apart (POSIX f_fsid, from the superblock's UUID
+// on ext2, ext3 and ext4; Windows the volume serial), and on POSIX the
+// generation of its inode where the file system keeps one (ext2, ext3,
+// ext4), which a folder made anew at a freed inode number does not share.
+FolderMarks MarksOfFolder();
 
 // Why EnterFolder failed with `error`, in words.
 std::string WhyNotEntered(std::int32_t error);

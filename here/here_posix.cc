@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -36,13 +38,22 @@ std::int32_t EnterFolder(const std::string& folder) {
   return 0;
 }
 
-std::uint64_t FolderFileSystem() {
+FolderMarks MarksOfFolder() {
+  FolderMarks marks;
   struct statfs found;
-  if (fstatfs(held_folder, &found) != 0) return 0;
-  std::uint32_t halves[2];
-  static_assert(sizeof halves == sizeof found.f_fsid);
-  std::memcpy(halves, &found.f_fsid, sizeof halves);
-  return halves[0] | static_cast<std::uint64_t>(halves[1]) << 32;
+  if (fstatfs(held_folder, &found) == 0) {
+    std::uint32_t halves[2];
+    static_assert(sizeof halves == sizeof found.f_fsid);
+    std::memcpy(halves, &found.f_fsid, sizeof halves);
+    marks.file_system = halves[0] | static_cast<std::uint64_t>(halves[1]) << 32;
+  }
+  // The kernel writes an int, whatever the ioctl's number says.
+  int generation = 0;
+  if (ioctl(held_folder, FS_IOC_GETVERSION, &generation) == 0) {
+    marks.has_generation = true;
+    marks.generation = static_cast<std::uint32_t>(generation);
+  }
+  return marks;
 }
 
 bool FolderFoldsCase() {

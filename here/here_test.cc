@@ -144,6 +144,10 @@ TEST(HereTest, FreesANameAsAFolderThatFoldsCaseComparesIt) {
   refusals.clear();
   for (const UndoStep& step : PlanUndo(pass, look_up)) refusals[step.index] = step.refusal;
   EXPECT_EQ(refusals[0], UndoStep::Refusal::kTaken);  // case counted: the freed name looks taken
+  // Only names that differ in case only make the folding matter.
+  EXPECT_TRUE(NamesFoldAlike(pass, +fold));
+  pass.renames[1] = Made("z_R-dsp-ego.mp3", "z R-dsp.mp3", 2);
+  EXPECT_FALSE(NamesFoldAlike(pass, +fold));
 }
 
 // A record is the folder's where the folder bears the numbers it was made
@@ -155,16 +159,17 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
     identity.device = 0x803;
     return identity;
   }();
-  constexpr std::uint64_t kFileSystem = 0xABCD;
+  const FolderMarks marks{.file_system = 0xABCD, .has_generation = true, .generation = 5};
   const auto record = [&](auto change) {
     PassRecord pass;
     pass.folder = folder;
-    pass.has_file_system = true;
-    pass.file_system = kFileSystem;
+    pass.has_marks = true;
+    pass.marks = marks;
     change(pass);
     return pass;
   };
   const auto no_birth = [](PassRecord& pass) { pass.folder.has_birth = false; };
+  const auto neither = [&](PassRecord& pass) { no_birth(pass), pass.marks.has_generation = false; };
   EntryIdentity folder_no_birth = folder;
   folder_no_birth.has_birth = false;
   const struct {
@@ -176,26 +181,35 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
       {"made here", record([](PassRecord&) {}), folder, RecordFit::kThisFolder},
       {"made anew at the inode", record([](PassRecord& p) { p.folder.birth_seconds -= 60; }),
        folder, RecordFit::kAnotherFolder},
-      {"another drive of the number", record([](PassRecord& p) { p.file_system = 1; }), folder,
+      {"another drive of the number", record([](PassRecord& p) { p.marks.file_system = 1; }),
+       folder, RecordFit::kAnotherFolder},
+      {"another drive, no birth times",
+       record([&](PassRecord& p) { neither(p), p.marks.file_system = 1; }), folder_no_birth,
        RecordFit::kAnotherFolder},
-      {"another drive, no birth times", record([&](PassRecord& p) { no_birth(p), p.file_system = 1; }),
-       folder_no_birth, RecordFit::kAnotherFolder},
-      {"no birth times", record(no_birth), folder_no_birth, RecordFit::kThisFolderUnverified},
+      {"no birth times, the generation", record(no_birth), folder_no_birth,
+       RecordFit::kThisFolder},
+      {"no birth times, made anew at the inode",
+       record([&](PassRecord& p) { no_birth(p), p.marks.generation = 6; }), folder_no_birth,
+       RecordFit::kAnotherFolder},
+      {"no birth times, no generation", record(neither), folder_no_birth,
+       RecordFit::kThisFolderUnverified},
       {"a birth time on one side only", record(no_birth), folder, RecordFit::kAnotherFolder},
       {"taken over from another number", record([](PassRecord& p) { p.folder.device = 0x804; }),
        folder, RecordFit::kThisFolder},
       {"another number, no birth times",
        record([&](PassRecord& p) { no_birth(p), p.folder.device = 0x804; }), folder_no_birth,
        RecordFit::kAnotherFolder},
-      {"version 1, no file system", record([](PassRecord& p) { p.has_file_system = false, p.file_system = 0; }),
-       folder, RecordFit::kThisFolder},
+      {"version 1, no marks",
+       record([](PassRecord& p) { p.has_marks = false, p.marks = FolderMarks{}; }), folder,
+       RecordFit::kThisFolder},
       {"version 1, no birth times",
-       record([&](PassRecord& p) { no_birth(p), p.has_file_system = false; }), folder_no_birth,
-       RecordFit::kThisFolderUnverified},
-      {"cut before it began", record([](PassRecord& p) { p = PassRecord{}, p.cut_before_start = true; }),
-       folder, RecordFit::kThisFolder},
+       record([&](PassRecord& p) { no_birth(p), p.has_marks = false, p.marks = FolderMarks{}; }),
+       folder_no_birth, RecordFit::kThisFolderUnverified},
+      {"cut before it began",
+       record([](PassRecord& p) { p = PassRecord{}, p.cut_before_start = true; }), folder,
+       RecordFit::kThisFolder},
   };
-  for (const auto& c : cases) EXPECT_EQ(FitOfRecord(c.pass, c.now, kFileSystem), c.fit) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FitOfRecord(c.pass, c.now, marks), c.fit) << c.what;
   // Windows: a file ID is never given again, and Wine reports a folder's
   // last change as its creation time.
   for (const auto& c : cases) {
@@ -206,7 +220,7 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
     const bool same_numbers = c.pass.cut_before_start ||
                               (c.pass.folder.device == folder.device &&
                                c.pass.folder.serial == folder.serial);
-    EXPECT_EQ(FitOfRecord(windows, changed, kFileSystem),
+    EXPECT_EQ(FitOfRecord(windows, changed, {.file_system = marks.file_system}),
               same_numbers ? RecordFit::kThisFolder : RecordFit::kAnotherFolder)
         << c.what;
   }

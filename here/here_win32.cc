@@ -65,8 +65,9 @@ std::int32_t EnterFolder(const std::string& folder) {
   return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
 }
 
-// The volume serial, as the identity of an entry on the volume holds it.
-std::uint64_t FolderFileSystem() { return IdentifyNamed(".").device; }
+// The volume serial, as the identity of an entry on the volume holds it; a
+// file ID is never given again, so no generation is needed.
+FolderMarks MarksOfFolder() { return {.file_system = IdentifyNamed(".").device}; }
 
 // NTFS and FAT compare names by the volume's table of capitals; the
 // system's own, with which the pass's listing is compared, stands for it.

@@ -134,7 +134,7 @@ struct Folder {
   std::string shown;  // as messages name it
   std::string path;   // absolute, as recorded
   EntryIdentity identity;
-  std::uint64_t file_system = 0;  // FolderFileSystem
+  FolderMarks marks;
   bool stable = true;
 };
 
@@ -150,7 +150,7 @@ Folder OpenFolder(const std::string* folder) {
   if (!entered.identity.known)
     Fail("cannot look up " + entered.shown + ": " + DescribeError(errno));
   entered.stable = IdentitiesStable();
-  entered.file_system = FolderFileSystem();
+  entered.marks = MarksOfFolder();
   return entered;
 }
 
@@ -550,7 +550,7 @@ int Tidy(const Request& request) {
 
   EntryBuffer head;
   const std::string recorded_path = RecordedPath(folder.path);
-  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.file_system,
+  head.Begin(Now(), before.names.size(), folder.stable, folder.identity, folder.marks,
              recorded_path);
   if (head.cut())
     Fail("the path of " + folder.shown + " is too long for the record (" +
@@ -594,7 +594,9 @@ int Undo(const Request& request) {
   // The last pass with renames left to restore: a rename that a kill kept
   // from being made is not one of them.
   const auto look_up = [](std::string_view name) { return IdentifyNamed(name); };
-  const FoldName fold = FolderFoldsCase() ? FoldRecordedName : nullptr;
+  // Whether the folder folds case takes a listing to tell, and matters only
+  // where two names of a pass differ in case only.
+  int folds_case = -1;  // not known yet
   PassRecord pass;
   std::string path;
   std::vector<UndoStep> steps;
@@ -608,7 +610,7 @@ int Undo(const Request& request) {
         copied.push_back(pass.path);
       continue;
     }
-    const RecordFit fit = FitOfRecord(pass, folder.identity, folder.file_system);
+    const RecordFit fit = FitOfRecord(pass, folder.identity, folder.marks);
     if (fit == RecordFit::kAnotherFolder) {
       others.Add(pass.path);
       continue;
@@ -619,6 +621,11 @@ int Undo(const Request& request) {
     if (pass.stable && pass.folder.serial == folder.identity.serial) {
       pass.folder.device = folder.identity.device;
       for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
+    }
+    FoldName fold = nullptr;
+    if (NamesFoldAlike(pass, FoldRecordedName)) {
+      if (folds_case < 0) folds_case = FolderFoldsCase() ? 1 : 0;
+      if (folds_case == 1) fold = FoldRecordedName;
     }
     steps = PlanUndo(pass, look_up, fold, !folder_unverified);
     for (UndoStep& step : steps) {
@@ -754,7 +761,7 @@ int History(const Request& request) {
   Others others;
   for (const std::string& path : paths) {
     PassRecord pass = ReadPass(path);
-    if (FitOfRecord(pass, folder.identity, folder.file_system) == RecordFit::kAnotherFolder)
+    if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder)
       others.Add(pass.path);
     else
       passes.push_back(std::move(pass));

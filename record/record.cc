@@ -156,14 +156,16 @@ void EntryBuffer::Close() noexcept {
 }
 
 void EntryBuffer::Begin(std::int64_t time, std::uint64_t listed, bool stable,
-                        const EntryIdentity& folder, std::uint64_t file_system,
+                        const EntryIdentity& folder, const FolderMarks& marks,
                         std::string_view path) {
   Open('H');
   PutInteger(time);
   PutInteger(listed);
   PutInteger(static_cast<std::uint8_t>(stable ? 1 : 0));
   PutIdentity(folder, true);
-  PutInteger(file_system);
+  PutInteger(marks.file_system);
+  PutInteger(static_cast<std::uint8_t>(marks.has_generation ? 1 : 0));
+  if (marks.has_generation) PutInteger(marks.generation);
   PutName(path);
   Close();
 }
@@ -279,8 +281,14 @@ RecordReading ReadRecord(std::string_view bytes) {
         pass.listed = in.Take<std::uint64_t>();
         pass.stable = in.Take<std::uint8_t>() != 0;
         pass.folder = in.TakeIdentity(true);
-        pass.has_file_system = reading.version >= 2;
-        if (pass.has_file_system) pass.file_system = in.Take<std::uint64_t>();
+        pass.has_marks = reading.version >= 2;
+        if (pass.has_marks) {
+          pass.marks.file_system = in.Take<std::uint64_t>();
+          const std::uint8_t generation = in.Take<std::uint8_t>();
+          if (generation > 1) return corrupt(at);
+          pass.marks.has_generation = generation == 1;
+          if (pass.marks.has_generation) pass.marks.generation = in.Take<std::uint32_t>();
+        }
         pass.path = in.TakeName();
         break;
       case 'I': {

@@ -17,7 +17,9 @@
 //   'H' the pass begins: i64 time (Unix seconds), u64 entries the preview
 //       listed, u8 1 where identities are stable, the folder's identity,
 //       u64 its file system's own number (POSIX f_fsid; Windows the volume
-//       serial), its path (a name)
+//       serial), u8 1 where a u32 generation of the folder follows (ext2,
+//       ext3, ext4: FS_IOC_GETVERSION, which an inode number given again
+//       does not keep), its path (a name)
 //   'I' a rename is about to be asked for: the old name, the new name
 //   'D' the rename before was made: the entry's identity
 //   'F' the rename before failed: i32 the platform's error number
@@ -59,6 +61,15 @@ inline constexpr std::size_t kRecordPreambleSize = 12;
 // The preamble of a record whose names have `unit` bytes per unit.
 std::string RecordPreamble(std::uint16_t unit);
 
+// What tells a folder from others that bore its identity's numbers, beside
+// its birth time: its file system's own number, and where the file system
+// keeps one, the generation of its inode.
+struct FolderMarks {
+  std::uint64_t file_system = 0;
+  bool has_generation = false;
+  std::uint32_t generation = 0;
+};
+
 // The entries of a record, appended to a buffer that never grows: each
 // ends where it is written. What an entry of the pass's loop needs fits
 // kEntryBufferSize (an outcome and the next intent, with two whole names).
@@ -66,7 +77,7 @@ class EntryBuffer {
  public:
   static constexpr std::size_t kEntryBufferSize = 2048;
   void Begin(std::int64_t time, std::uint64_t listed, bool stable, const EntryIdentity& folder,
-             std::uint64_t file_system, std::string_view path);
+             const FolderMarks& marks, std::string_view path);
   void Intent(std::string_view old_name, std::string_view new_name) noexcept;
   void Done(const EntryIdentity& identity) noexcept;
   void Failed(std::int32_t error) noexcept;
@@ -111,8 +122,8 @@ struct PassRecord {
   std::uint64_t listed = 0;
   bool stable = true;
   EntryIdentity folder;
-  bool has_file_system = false;  // version 1 records none
-  std::uint64_t file_system = 0;
+  bool has_marks = false;  // version 1 records none
+  FolderMarks marks;
   std::string path;
   std::vector<RecordedRename> renames;
   bool cut_before_start = false;  // cut before its 'H' entry was whole, and

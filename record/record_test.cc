@@ -32,7 +32,7 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
     buffer.Clear();
     if (ends) ends->push_back(bytes.size());
   };
-  buffer.Begin(1766570000, 7, true, Identity(2, true), 0xF5F5, "/music/Live Set");
+  buffer.Begin(1766570000, 7, true, Identity(2, true), {0xF5F5, true, 77}, "/music/Live Set");
   add();
   buffer.Intent("a_x-dsp-ego.mp3", "a x-dsp.mp3");
   add();
@@ -63,8 +63,10 @@ TEST(RecordTest, ReadsBackEveryFieldAsWritten) {
   EXPECT_EQ(pass.listed, 7u);
   EXPECT_EQ(pass.path, "/music/Live Set");
   EXPECT_EQ(pass.folder.serial, 2u);
-  EXPECT_TRUE(pass.has_file_system);
-  EXPECT_EQ(pass.file_system, 0xF5F5u);
+  EXPECT_TRUE(pass.has_marks);
+  EXPECT_EQ(pass.marks.file_system, 0xF5F5u);
+  EXPECT_TRUE(pass.marks.has_generation);
+  EXPECT_EQ(pass.marks.generation, 77u);
   EXPECT_TRUE(pass.finished);
   EXPECT_FALSE(pass.cut);
   EXPECT_EQ(pass.undos, 1u);
@@ -167,7 +169,7 @@ TEST(RecordTest, ARecordCutBeforeItsPassBeganIsAPassThatRenamedNothing) {
 TEST(RecordTest, RefusesALengthGoneWrongWithWholeEntriesAfterIt) {
   std::string bytes = RecordPreamble(1);
   EntryBuffer buffer;
-  buffer.Begin(1766570000, 300, true, Identity(2, true), 1, "/music");
+  buffer.Begin(1766570000, 300, true, Identity(2, true), {}, "/music");
   bytes += buffer.bytes();
   const std::size_t first = bytes.size();
   for (std::uint64_t i = 0; i < 300; ++i) {
@@ -202,20 +204,22 @@ TEST(RecordTest, ARenameCostsAtMost64BytesBesideItsNames) {
   EXPECT_LE(buffer.bytes().size(), 72u);
 }
 
-// Version 1 wrote no file system in its 'H' entry: the same pass, as 1.3.1
-// wrote it, reads the same but for that.
+// Version 1 wrote no file system nor generation in its 'H' entry: the same
+// pass, as 1.3.1 wrote it, reads the same but for those.
 std::string AsVersion1(const std::string& record) {
   const std::size_t body = static_cast<unsigned char>(record[12]) |
                            static_cast<std::size_t>(static_cast<unsigned char>(record[13])) << 8;
   const std::string path = "/music/Live Set";
-  // The file system stands just before the path's length and bytes.
-  const std::size_t file_system = 12 + 3 + body - path.size() - 2 - 8;
-  std::string v1 = record.substr(0, 12) + record.substr(12, file_system - 12) +
-                   record.substr(file_system + 8, 12 + 3 + body - file_system - 8);
+  // The file system and the generation (13 bytes) stand just before the
+  // path's length and bytes.
+  constexpr std::size_t kMarks = 13;
+  const std::size_t marks = 12 + 3 + body - path.size() - 2 - kMarks;
+  std::string v1 = record.substr(0, 12) + record.substr(12, marks - 12) +
+                   record.substr(marks + kMarks, 12 + 3 + body - marks - kMarks);
   v1[8] = 1;
-  v1[12] = static_cast<char>((body - 8) & 0xFF);
-  v1[13] = static_cast<char>((body - 8) >> 8);
-  const std::uint32_t crc = Crc32(std::string_view(v1).substr(14, body - 8 + 1));
+  v1[12] = static_cast<char>((body - kMarks) & 0xFF);
+  v1[13] = static_cast<char>((body - kMarks) >> 8);
+  const std::uint32_t crc = Crc32(std::string_view(v1).substr(14, body - kMarks + 1));
   for (int i = 0; i < 4; ++i) v1.push_back(static_cast<char>(crc >> (8 * i)));
   return v1 + record.substr(12 + body + 7);
 }
@@ -226,7 +230,8 @@ TEST(RecordTest, ReadsEachVersion) {
     const RecordReading reading = ReadRecord(bytes);
     ASSERT_EQ(reading.problem, RecordProblem::kNone) << version;
     EXPECT_EQ(reading.version, version);
-    EXPECT_EQ(reading.pass.has_file_system, version >= 2);
+    EXPECT_EQ(reading.pass.has_marks, version >= 2);
+    EXPECT_EQ(reading.pass.marks.generation, version >= 2 ? 77u : 0u);
     EXPECT_EQ(reading.pass.path, "/music/Live Set");
     EXPECT_EQ(reading.pass.renames.size(), 3u);
     EXPECT_TRUE(reading.pass.renames[2].restored);
@@ -273,7 +278,7 @@ TEST(RecordTest, RefusesARecordWithANameAPassCannotHaveRecorded) {
   for (const auto& c : cases) {
     std::string bytes = RecordPreamble(c.unit);
     EntryBuffer buffer;
-    buffer.Begin(1766570000, 1, true, Identity(2, true), 1, c.unit == 1 ? "/m" : Utf16(u"C:\\m"));
+    buffer.Begin(1766570000, 1, true, Identity(2, true), {}, c.unit == 1 ? "/m" : Utf16(u"C:\\m"));
     bytes += buffer.bytes();
     const std::size_t intent = bytes.size();
     buffer.Clear();
@@ -298,7 +303,7 @@ TEST(RecordTest, RefusesARecordWithANameAPassCannotHaveRecorded) {
 TEST(RecordTest, OnlyTheLastIntentCanLackItsOutcome) {
   std::string bytes = RecordPreamble(1);
   EntryBuffer buffer;
-  buffer.Begin(1766570000, 2, true, Identity(2, true), 1, "/m");
+  buffer.Begin(1766570000, 2, true, Identity(2, true), {}, "/m");
   buffer.Intent("a-dsp.txt", "a.txt");
   bytes += buffer.bytes();
   const std::size_t second = bytes.size();
