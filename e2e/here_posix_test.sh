@@ -18,6 +18,12 @@
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
+#   statuses   the exit status of a pass and of an undo, done, in part,
+#              not at all (a read-only mount), or with nothing to do
+#   lost       the record deleted or cut while the pass runs; a stray
+#              high pass number
+#   undo-cut   an undo killed between a rename back and its record, and a
+#              full disk under the state folder before the undo
 #   tree       the documents' recipes that tidy and undo a tree of folders
 #   unverified on a file system without lasting identities (the matrix's
 #              exfat-fuse), the undo matches loosely and says so
@@ -317,7 +323,7 @@ case $case in
     names >"$scratch/before"
     echo y | "$here" --undo "$dir" >"$scratch/out" 2>"$scratch/err"
     status=$?
-    ((status == 0)) || fail "the undo ended with $status: $(cat "$scratch/err")"
+    ((status == 3)) || fail "the undo done in part ended with $status, not 3: $(cat "$scratch/err")"
     for line in 'not restored: a-dsp.txt (a-dsp.txt is taken)' 'not restored: b-dsp.txt (b.txt is gone)' \
         'not restored: c-dsp.txt (c.txt is another entry now)' 'd.txt -> d-dsp.txt'; do
       grep -qxF "$line" "$scratch/out" || fail "the undo does not say: $line"
@@ -328,7 +334,9 @@ case $case in
     [[ $(cat "$dir/d-dsp.txt") == 'd-dsp.txt' && ! -e $dir/d.txt ]] || fail "d.txt was not restored"
     # A second undo tries again what is left: once the name is free, it goes.
     mv "$dir/a-dsp.txt" "$dir/a-other.txt"
-    echo y | "$here" --undo "$dir" >"$scratch/out" 2>&1 || fail "the second undo failed"
+    echo y | "$here" --undo "$dir" >"$scratch/out" 2>&1
+    status=$?
+    ((status == 3)) || fail "the second undo, b-dsp.txt and c-dsp.txt still refused, ended with $status, not 3"
     grep -qxF 'a.txt -> a-dsp.txt' "$scratch/out" || fail "the second undo does not restore a.txt: $(cat "$scratch/out")"
     grep -qF 'd.txt' "$scratch/out" && fail "the second undo restores d.txt again"
     [[ $(cat "$dir/a-dsp.txt") == 'a-dsp.txt' ]] || fail "a-dsp.txt is not back"
@@ -403,6 +411,146 @@ case $case in
     grep -qxF 'a.txt -> a-dsp.txt (unverified)' "$scratch/out" || fail "the undo does not say unverified: $(cat "$scratch/out")"
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undo did not restore every first name"
     all_first_names
+    ;;
+
+  statuses)
+    command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null ||
+      { echo "SKIPPED: here statuses: strace may not trace here"; exit 77; }
+    # Runs nametidy-here with the arguments given on no input, and checks
+    # that it ended with status $1 (what the row is in $2).
+    expect_status() {
+      local want=$1 what=$2
+      shift 2
+      "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
+      local status=$?
+      ((status == want)) || fail "$what: status $status, not $want: $(cat "$scratch/out" "$scratch/err")"
+    }
+    # Every row in a folder of its own.
+    fresh() {
+      rm -rf "$dir" && mkdir "$dir"
+      for name in "$@"; do make_file "$name"; done
+    }
+    # Renames from the second on fail, as a disk's error would make them.
+    fail_from_second=(strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EIO:when=2+)
+    fresh a-dsp.txt b-dsp.txt
+    expect_status 0 "a pass that renamed all" "$here" --yes "$dir"
+    expect_status 0 "an undo that restored all" "$here" --undo --yes "$dir"
+    fresh a-dsp.txt a.txt b-dsp.txt
+    expect_status 0 "a pass that kept an entry whose name is taken" "$here" --yes "$dir"
+    fresh clean.txt
+    expect_status 0 "a pass with nothing to do" "$here" --yes "$dir"
+    expect_status 0 "an undo with nothing to undo" "$here" --undo --yes "$dir"
+    fresh a-dsp.txt b-dsp.txt c-dsp.txt
+    expect_status 3 "a pass whose renames failed in part" "${fail_from_second[@]}" "$here" --yes "$dir"
+    grep -q '^kept: .* (Input/output error)$' "$scratch/out" || fail "the failed renames are not named: $(cat "$scratch/out")"
+    fresh a-dsp.txt b-dsp.txt c-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the undo in part failed"
+    expect_status 3 "an undo whose renames back failed in part" "${fail_from_second[@]}" "$here" --undo --yes "$dir"
+    expect_status 0 "the undo of what was left" "$here" --undo --yes "$dir"
+    [[ $(names) == $'a-dsp.txt\nb-dsp.txt\nc-dsp.txt' ]] || fail "the undos did not restore every name: $(names)"
+    fresh a-dsp.txt
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the refused undo failed"
+    make_file a-dsp.txt
+    expect_status 2 "an undo with nothing it can restore" "$here" --undo --yes "$dir"
+    grep -qxF 'Nothing can be restored.' "$scratch/out" || fail "the refused undo says $(cat "$scratch/out")"
+    if [[ $(id -u) == 0 ]] && mkdir "$scratch/ro" && mount --bind "$dir" "$scratch/ro" 2>/dev/null; then
+      rm -f "$dir"/*
+      make_file b-dsp.txt
+      mount -o remount,ro,bind "$scratch/ro" || fail "cannot make the bind mount read-only"
+      expect_status 2 "a pass whose every rename failed (a read-only mount)" "$here" --yes "$scratch/ro"
+      grep -qF "is not writable: every rename listed would fail" "$scratch/out" ||
+        fail "no warning before the question on a read-only mount: $(cat "$scratch/out")"
+      umount "$scratch/ro"
+    else
+      echo "SKIPPED: here statuses: a read-only bind mount needs root"
+      exit 77
+    fi
+    ;;
+
+  lost)
+    command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null ||
+      { echo "SKIPPED: here lost: strace may not trace here"; exit 77; }
+    for how in deleted cut; do
+      rm -rf "$dir" && mkdir "$dir"
+      for ((i = 0; i < 200; ++i)); do make_file "Track_$i-dsp.mp3"; done
+      # Each rename takes 10 ms: the record is lost while the pass runs.
+      strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=10000 \
+        "$here" --yes "$dir" >"$scratch/out" 2>"$scratch/err" &
+      tracer=$!
+      for ((i = 0; i < 400; ++i)); do
+        record=$(last_record 2>/dev/null)
+        [[ -n $record ]] && (($("$dump" "$record" | grep -c '^D') >= 5)) && break
+        sleep 0.02
+      done
+      if [[ $how == deleted ]]; then rm -f "$record"; else : >"$record"; fi
+      wait "$tracer"
+      status=$?
+      ((status == 2)) || fail "a record $how during the pass: status $status, not 2"
+      grep -q "^nametidy-here: the record of this pass was lost: .* renamed, which no undo can put back$" "$scratch/err" ||
+        fail "a record $how during the pass: says $(cat "$scratch/out" "$scratch/err")"
+      grep -q 'puts the names back' "$scratch/out" && fail "a record $how during the pass: the undo is promised"
+    done
+    # A stray record of a high number: the next is numbered after it, and
+    # listed and undone.
+    rm -rf "$dir" && mkdir "$dir"
+    make_file a-dsp.txt
+    folder_records=$(dirname "$(last_record)")
+    rm -f "$folder_records"/*.pass
+    (umask 077 && : >"$folder_records/999999.pass")
+    "$here" --yes "$dir" >"$scratch/out" || fail "the pass after a stray 999999.pass failed"
+    grep -qF "Recorded in $folder_records/1000000.pass" "$scratch/out" || fail "not recorded after 999999: $(cat "$scratch/out")"
+    "$here" --history "$dir" | grep -q 'a-dsp.txt -> a.txt' || fail "--history does not list the pass after 999999.pass"
+    "$here" --undo --yes "$dir" >/dev/null && [[ -e $dir/a-dsp.txt ]] || fail "the pass after 999999.pass is not undone"
+    ;;
+
+  undo-cut)
+    command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null ||
+      { echo "SKIPPED: here undo-cut: strace may not trace here"; exit 77; }
+    for ((i = 0; i < 100; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    names >"$scratch/before"
+    "$here" --yes "$dir" >/dev/null || fail "the pass failed"
+    # Each rename back waits 20 ms after it is made: the kill lands between
+    # one and its record.
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=20000 \
+      "$here" --undo --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      (($(names | grep -c -- '-dsp\.mp3$') >= 10)) && break
+      sleep 0.01
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    back=$(names | grep -c -- '-dsp\.mp3$')
+    ((back > 0 && back < 100)) || fail "the kill did not land part-way through the undo ($back of 100 back)"
+    "$here" --history "$dir" >"$scratch/history" || fail "--history after the cut undo failed"
+    undone=$(grep -c ' (undone)$' "$scratch/history")
+    ((undone == back)) || fail "--history says $undone undone, where $back are back: $(cat "$scratch/history")"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the cut one failed: $(cat "$scratch/out")"
+    grep -q 'is gone' "$scratch/out" && fail "the undo after the cut one says an entry is gone: $(cat "$scratch/out")"
+    grep -q '^The last undo was cut short ' "$scratch/out" || fail "the cut undo is not told: $(cat "$scratch/out")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "not every first name is back"
+    all_first_names
+    "$here" --history "$dir" | grep -q ' renamed, undone$' || fail "--history does not say the pass was undone"
+    # A full disk under the state folder stops the undo before it renames.
+    if [[ $(id -u) != 0 ]]; then
+      echo "SKIPPED: here undo-cut: a full disk needs a mount, and root"
+      exit 77
+    fi
+    # Its entries need more room than the last block of the record has.
+    for ((i = 100; i < 1000; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the full disk failed"
+    mkdir "$scratch/small" && mount -t tmpfs -o size=1M nametidy-full "$scratch/small" ||
+      { fail "cannot mount a small tmpfs"; exit 1; }
+    cp -a "$XDG_STATE_HOME" "$scratch/small/state"
+    chmod 700 "$scratch/small"
+    dd if=/dev/zero of="$scratch/small/filler" bs=4k 2>/dev/null
+    after=$(names)
+    XDG_STATE_HOME=$scratch/small/state "$here" --undo --yes "$dir" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    umount "$scratch/small"
+    ((status == 2)) || fail "the undo on a full disk: status $status, not 2: $(cat "$scratch/err")"
+    grep -q 'no room for the undo' "$scratch/err" || fail "the undo on a full disk says $(cat "$scratch/err")"
+    [[ $(names) == "$after" ]] || fail "the undo on a full disk renamed entries"
     ;;
 
   tree)

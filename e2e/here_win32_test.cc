@@ -181,7 +181,7 @@ TEST_F(TidyHereTest, UndoNeverReplacesAnEntryThatTookTheOldName) {
   ASSERT_EQ(tidy.exit_status, 0) << tidy.out;
   std::ofstream(folder_ / "a_b.mp3") << "new";
   const ToolRun undo = Here({"--undo", "--yes", Utf8(folder_)});
-  EXPECT_EQ(undo.exit_status, 0) << undo.out;
+  EXPECT_EQ(undo.exit_status, 2) << undo.out;  // nothing could be restored
   EXPECT_NE(undo.out.find("not restored: a_b.mp3 (a_b.mp3 is taken)"), std::string::npos)
       << undo.out;
   const auto after = EntriesIn(folder_);

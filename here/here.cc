@@ -153,6 +153,14 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
   return steps;
 }
 
+bool RestoreWasMade(const RecordedRename& rename, bool stable,
+                    const std::function<EntryIdentity(std::string_view)>& look_up) {
+  const EntryIdentity at_old = look_up(rename.old_name), at_new = look_up(rename.new_name);
+  if (rename.outcome != RecordedRename::Outcome::kDone || !rename.identity.known)
+    return at_old.known && !at_new.known;
+  return SameEntry(at_old, rename.identity, stable) && !SameEntry(at_new, rename.identity, stable);
+}
+
 bool NamesFoldAlike(const PassRecord& pass, FoldName fold) {
   std::map<std::string, std::string_view, std::less<>> first_of;  // by folded name
   for (const RecordedRename& rename : pass.renames)

@@ -106,6 +106,13 @@ std::vector<UndoStep> PlanUndo(const PassRecord& pass,
 // last change for it.
 bool SameFolder(const EntryIdentity& a, const EntryIdentity& b, std::uint16_t unit);
 
+// Whether the rename back of `rename`, which an undo cut short had asked
+// for (its record ends in that 'R'), was made: the entry renamed (by its
+// identity, or where the record lacks it by the names alone) bears the old
+// name again, and not the new one.
+bool RestoreWasMade(const RecordedRename& rename, bool stable,
+                    const std::function<EntryIdentity(std::string_view)>& look_up);
+
 // Whether two names of `pass` that differ are one under `fold`: the only
 // case in which folding names changes PlanUndo's steps.
 bool NamesFoldAlike(const PassRecord& pass, FoldName fold);

@@ -55,7 +55,11 @@ constexpr const char* kHelp =
     "             entry that the pass renamed\n"
     "  --history  list the recorded passes of the folder\n"
     "\n"
-    "Exit status: 0 done, or nothing to do; 1 answered no; 2 an error.\n";
+    "Exit status: 0 everything asked was done, or nothing to do (an entry kept\n"
+    "because its name is taken counts as done); 1 answered no; 2 an error\n"
+    "stopped it before it changed anything, nothing asked could be done, or the\n"
+    "record of the pass was lost; 3 done in part, each failure named on its line;\n"
+    "130 stopped by a signal or Ctrl+C, what was done recorded.\n";
 
 struct Request {
   enum class Mode { kTidy, kPreview, kUndo, kHistory, kHelp, kVersion } mode = Mode::kTidy;
@@ -360,6 +364,33 @@ PassRecord ReadPass(const std::string& path) {
   return std::move(reading.pass);
 }
 
+// Settles a record that an undo cut short after it asked for a rename
+// back, before anything else is read from it: the entry tells whether the
+// rename back was made, and the record is made to say so (its 'U' added,
+// or its 'R' taken away), under the folder's lock.
+void SettleCutUndo(const std::string& path, PassRecord& pass,
+                   const std::function<EntryIdentity(std::string_view)>& look_up) {
+  const auto cut = std::find_if(pass.renames.begin(), pass.renames.end(),
+                                [](const RecordedRename& rename) { return rename.restoring; });
+  if (cut == pass.renames.end()) return;
+  const bool made = RestoreWasMade(*cut, pass.stable, look_up);
+  RecordFile file;
+  if (const std::string problem = file.OpenToAppend(path, made ? pass.whole : pass.before_restoring);
+      !problem.empty())
+    Fail(problem + "; nothing restored");
+  EntryBuffer buffer;
+  buffer.Restored(static_cast<std::uint32_t>(cut - pass.renames.begin()));
+  if ((made && !file.Append(buffer.bytes())) || !file.Sync())
+    Fail("cannot write " + path + ": " + std::strerror(errno) + "; nothing restored");
+  cut->restoring = false;
+  cut->restored = made;
+  pass.whole = file.size();
+  Say("The last undo was cut short " +
+      std::string(made ? "just after it renamed " : "before it renamed ") +
+      ShellQuote(cut->new_name) + " back to " + ShellQuote(cut->old_name) + "; " + path +
+      " now says so.\n");
+}
+
 // What the preview said of each entry of its listing, and what became of
 // it, as bits: by entry up to the pass, then by the index of the first
 // entry listed under its name, since the pass knows an entry by its name.
@@ -374,6 +405,7 @@ enum Promise : std::uint8_t {
 struct PassReport {
   std::size_t renamed = 0, again = 0;
   std::size_t promised_renamed = 0;  // of the entries still promised, each name once
+  std::size_t failed = 0;            // renames the preview promised that failed
 };
 
 // Records each rename of the pass as it is made: its intent with one write
@@ -439,8 +471,10 @@ class Recorder {
     // Not where the name was renamed already: another entry listed under
     // it (a look-alike) visits it after, and finds it gone.
     if (entry != NameIndex<NameTable>::kNone &&
-        (promises_[entry] & (kToRename | kCounted)) == kToRename)
+        (promises_[entry] & (kToRename | kCounted)) == kToRename) {
+      ++report_.failed;
       Tell([&] { return "kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n"; });
+    }
   }
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
@@ -448,6 +482,7 @@ class Recorder {
     buffer_.End(time, made_);
     if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
     if (error_ == 0 && !file_.Sync()) error_ = errno;
+    if (error_ == 0 && !file_.SyncFolder()) error_ = errno;
     return error_;
   }
   const PassReport& report() const { return report_; }
@@ -500,6 +535,8 @@ int Tidy(const Request& request) {
     Say(FormatLine(line, style));
   });
   Say(FormatSummary(counts));
+  if (counts.renamed > 0 && !DirectoryWritable())
+    Say(ShellQuote(folder.path) + " is not writable: every rename listed would fail\n");
   if (preview_only) return 0;
   if (counts.renamed == 0) {
     Say("\nNothing to rename.\n");
@@ -582,8 +619,18 @@ int Tidy(const Request& request) {
                   "; the pass stopped renaming there, and what is recorded can be undone\n");
     return 2;
   }
+  // Whole, on the disk and where the undo looks for it: else the names
+  // cannot be put back, and that is said, not the way back.
+  if (const std::string lost = file.CheckAt(record_path); !lost.empty()) {
+    std::fflush(stdout);
+    WriteText(stderr, "nametidy-here: the record of this pass was lost: " + record_path + " " +
+                          lost + "; " + std::to_string(report.renamed + report.again) +
+                          " renamed, which no undo can put back\n");
+    return 2;
+  }
   Say("Recorded in " + record_path + "; nametidy-here --undo puts the names back.\n");
-  return 0;
+  if (report.failed == 0) return 0;
+  return report.renamed + report.again == 0 ? 2 : 3;
 }
 
 int Undo(const Request& request) {
@@ -616,6 +663,7 @@ int Undo(const Request& request) {
       continue;
     }
     folder_unverified = fit == RecordFit::kThisFolderUnverified;
+    SettleCutUndo(paths[i], pass, look_up);
     // A record taken over from another number of the folder's device names
     // that number for the folder and its entries.
     if (pass.stable && pass.folder.serial == folder.identity.serial) {
@@ -655,11 +703,12 @@ int Undo(const Request& request) {
         "inode and file system, which a folder made anew at that inode would share.\n");
   Say("\n");
 
-  std::size_t planned = 0, unverified = 0;
+  std::size_t planned = 0, unverified = 0, refused = 0;
   for (const UndoStep& step : steps) {
     const RecordedRename& rename = pass.renames[step.index];
     if (step.refusal == UndoStep::Refusal::kNotMade) continue;
     if (step.refusal != UndoStep::Refusal::kNone) {
+      ++refused;
       Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(step, rename) +
           ")\n");
       continue;
@@ -671,7 +720,7 @@ int Undo(const Request& request) {
   }
   if (planned == 0) {
     Say("\nNothing can be restored.\n");
-    return 0;
+    return 2;
   }
   if (unverified > 0)
     Say("\n" + std::to_string(unverified) + (unverified == 1 ? " entry is" : " entries are") +
@@ -688,12 +737,26 @@ int Undo(const Request& request) {
   RecordFile file;
   if (const std::string problem = file.OpenToAppend(path, pass.whole); !problem.empty())
     Fail(problem + "; nothing restored");
+  const std::uint64_t start = file.size();
   EntryBuffer buffer;
+  // Room for every entry the undo writes, set aside before its first
+  // rename back: a full disk stops it here, before it renames anything.
+  buffer.UndoBegins(Now());
+  const std::uint64_t begins = buffer.bytes().size();
+  buffer.Clear();
+  buffer.Restoring(0);
+  buffer.Restored(0);
+  const std::uint64_t per_step = buffer.bytes().size();
+  buffer.Clear();
+  if (const int error = file.Reserve(begins + planned * per_step); error != 0 && error != EOPNOTSUPP)
+    Fail("no room for the undo's record in " + path + ": " + std::strerror(error) +
+         "; nothing restored");
   buffer.UndoBegins(Now());
   if (!file.Append(buffer.bytes()))
     Fail("cannot write " + path + ": " + std::strerror(errno) + "; nothing restored");
   Say("\n");
-  std::size_t restored = 0, failed = 0;
+  std::size_t restored = 0, failed = refused;
+  std::string stopped;  // why the undo stopped before its end
   for (const UndoStep& step : steps) {
     if (step.refusal != UndoStep::Refusal::kNone) continue;
     const RecordedRename& rename = pass.renames[step.index];
@@ -709,28 +772,52 @@ int Undo(const Request& request) {
       ++failed;
       continue;
     }
+    // The intent first: a rename back is never made that the record does
+    // not hold. Killed after it, the next undo asks the entry.
+    const std::uint64_t before = file.size();
+    buffer.Clear();
+    buffer.Restoring(static_cast<std::uint32_t>(step.index));
+    if (!file.Append(buffer.bytes())) {
+      stopped = "cannot write " + path + ": " + std::strerror(errno);
+      break;
+    }
     if (const std::int32_t error = RenameBack(from, to, step.expected, pass.stable)) {
       Say("not restored: " + ShellQuote(rename.old_name) + " (" + DescribeError(error) + ")\n");
       ++failed;
-      continue;
-    }
-    if (!SameEntry(IdentifyNamed(to), step.expected, pass.stable)) {
-      Say("restored as " + ShellQuote(rename.old_name) +
-          ", but another entry had taken the place of " + ShellQuote(rename.new_name) +
-          " just before: check it\n");
-      ++failed;
+      // Nothing was renamed: its intent goes again, so that a record grows
+      // only by what was undone.
+      if (!file.TruncateTo(before)) {
+        stopped = "cannot write " + path + ": " + std::strerror(errno);
+        break;
+      }
       continue;
     }
     buffer.Clear();
     buffer.Restored(static_cast<std::uint32_t>(step.index));
-    if (!file.Append(buffer.bytes()))
-      Fail("cannot write " + path + ": " + std::strerror(errno) + "; the undo stopped there");
+    if (!file.Append(buffer.bytes())) {
+      ++restored;
+      stopped = "cannot write " + path + ": " + std::strerror(errno) + "; " +
+                ShellQuote(rename.old_name) + " is back, which the next undo finds";
+      break;
+    }
     ++restored;
+    const EntryIdentity now = IdentifyNamed(to);
+    if (!now.known)
+      Say("restored as " + ShellQuote(rename.old_name) +
+          ", and moved or renamed again since by another program: check it\n");
+    else if (!SameEntry(now, step.expected, pass.stable))
+      Say("restored as " + ShellQuote(rename.old_name) +
+          ", but another entry had taken the place of " + ShellQuote(rename.new_name) +
+          " just before: check it\n");
   }
-  if (!file.Sync()) Fail("cannot write " + path + ": " + std::strerror(errno));
+  // An undo that put nothing back leaves no trace in the record.
+  if (restored == 0 && stopped.empty() && !file.TruncateTo(start))
+    stopped = "cannot write " + path + ": " + std::strerror(errno);
+  if (stopped.empty() && !file.Sync()) stopped = "cannot write " + path + ": " + std::strerror(errno);
   Say(std::to_string(restored) + " restored" +
       (failed > 0 ? ", " + std::to_string(failed) + " not restored" : std::string()) + ".\n");
-  return 0;
+  if (!stopped.empty()) Fail(stopped + "; the undo stopped there");
+  return restored == 0 ? 2 : failed > 0 ? 3 : 0;
 }
 
 int History(const Request& request) {
@@ -761,10 +848,17 @@ int History(const Request& request) {
   Others others;
   for (const std::string& path : paths) {
     PassRecord pass = ReadPass(path);
-    if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder)
+    if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder) {
       others.Add(pass.path);
-    else
-      passes.push_back(std::move(pass));
+      continue;
+    }
+    // An undo cut short after it asked for a rename back: the entry tells
+    // whether it was made (the next undo writes that down).
+    for (RecordedRename& rename : pass.renames)
+      if (rename.restoring)
+        rename.restored = RestoreWasMade(rename, pass.stable,
+                                         [](std::string_view name) { return IdentifyNamed(name); });
+    passes.push_back(std::move(pass));
   }
   if (passes.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");

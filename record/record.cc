@@ -202,6 +202,12 @@ void EntryBuffer::UndoBegins(std::int64_t time) noexcept {
   Close();
 }
 
+void EntryBuffer::Restoring(std::uint32_t index) noexcept {
+  Open('R');
+  PutInteger(index);
+  Close();
+}
+
 void EntryBuffer::Restored(std::uint32_t index) noexcept {
   Open('U');
   PutInteger(index);
@@ -241,6 +247,7 @@ RecordReading ReadRecord(std::string_view bytes) {
     return reading;
   };
   bool begun = false;
+  RecordedRename* restoring = nullptr;  // its 'R' read, and no 'U' yet
   for (std::size_t at = kRecordPreambleSize; at < bytes.size();) {
     const std::string_view rest = bytes.substr(at);
     // A tail of zeros is what a machine that stopped may leave of a write.
@@ -273,6 +280,8 @@ RecordReading ReadRecord(std::string_view bytes) {
     const char kind = kind_and_body[0];
     Reader in(kind_and_body.substr(1));
     if (!begun && kind != 'H') return corrupt(at);
+    // A rename back is followed by its outcome, or by nothing.
+    if (restoring != nullptr && kind != 'U') return corrupt(at);
     switch (kind) {
       case 'H':
         if (begun) return corrupt(at);
@@ -331,10 +340,24 @@ RecordReading ReadRecord(std::string_view bytes) {
         ++pass.undos;
         in.Take<std::int64_t>();
         break;
+      case 'R': {
+        const std::uint32_t index = in.Take<std::uint32_t>();
+        if (index >= pass.renames.size() || pass.renames[index].restored ||
+            pass.renames[index].outcome == RecordedRename::Outcome::kFailed)
+          return corrupt(at);
+        restoring = &pass.renames[index];
+        restoring->restoring = true;
+        pass.before_restoring = at;
+        break;
+      }
       case 'U': {
         const std::uint32_t index = in.Take<std::uint32_t>();
-        if (index >= pass.renames.size()) return corrupt(at);
+        if (index >= pass.renames.size() ||
+            (restoring != nullptr && restoring != &pass.renames[index]))
+          return corrupt(at);
         pass.renames[index].restored = true;
+        pass.renames[index].restoring = false;
+        restoring = nullptr;
         break;
       }
       default: return corrupt(at);
@@ -402,13 +425,14 @@ std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept
   const std::uint64_t name = 2 + kNameCapacity * unit;
   const std::uint64_t intent = kFrame + 2 * name;
   constexpr std::uint64_t outcome = kFrame + 1 + 8 + 8 + 8 + 4 + 8 + 8 + 4;  // 'D' at its longest
-  constexpr std::uint64_t restored = kFrame + 4, undo_begins = kFrame + 8, end = kFrame + 16;
+  constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8,
+                          end = kFrame + 16;
   // Past any real folder's count the bound stops growing, rather than wrap.
   const std::uint64_t renames =
       std::min<std::uint64_t>(listed, std::uint64_t{1} << 32) * kRenamesPerListed +
       kRenamesUnlisted;
   return kRecordPreambleSize + EntryBuffer::kEntryBufferSize + end +
-         renames * (intent + outcome + restored + undo_begins) + kRenamesUnlisted * undo_begins;
+         renames * (intent + outcome + restored + undo_begins);
 }
 
 std::vector<std::size_t> UndoOrder(const PassRecord& pass) {

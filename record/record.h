@@ -25,7 +25,14 @@
 //   'F' the rename before failed: i32 the platform's error number
 //   'E' the pass is over: i64 time, u64 renames made
 //   'B' an undo begins: i64 time
-//   'U' an undo restored a rename: u32 its index in the pass (from 0)
+//   'R' an undo is about to rename a rename back: u32 its index in the pass
+//       (from 0), written before the rename back is asked for
+//   'U' the rename back was made: u32 the index again (version 1 wrote 'U'
+//       alone, after the rename back)
+// A rename back that fails takes its 'R' away again, and an undo that
+// restored nothing its 'B': a record grows only by what was undone. An 'R'
+// with no 'U' after it is the last entry of an undo that was cut short
+// there: whether its rename back was made is told by the entry.
 //
 // An identity is u8 kind (low 4 bits) and flags (0x10 known, 0x20 a birth
 // time follows, 0x40 a high serial follows), u64 device, u64 serial,
@@ -83,6 +90,7 @@ class EntryBuffer {
   void Failed(std::int32_t error) noexcept;
   void End(std::int64_t time, std::uint64_t renames) noexcept;
   void UndoBegins(std::int64_t time) noexcept;
+  void Restoring(std::uint32_t index) noexcept;
   void Restored(std::uint32_t index) noexcept;
 
   std::string_view bytes() const noexcept { return {data_.data(), used_}; }
@@ -113,6 +121,8 @@ struct RecordedRename {
   EntryIdentity identity;               // kDone: the entry's
   std::int32_t error = 0;               // kFailed
   bool restored = false;                // an undo renamed it back
+  bool restoring = false;               // the record ends in its 'R': the undo
+                                        // was cut short, perhaps after it
 };
 
 // A pass as its record tells it.
@@ -131,6 +141,7 @@ struct PassRecord {
   bool finished = false;          // its 'E' entry is there
   bool cut = false;               // its tail was cut: the last entry is partly there
   std::size_t whole = 0;          // bytes up to the end of its last whole entry
+  std::size_t before_restoring = 0;  // where the 'R' of a rename `restoring` begins
   std::size_t undos = 0;          // undos begun
 };
 
@@ -170,10 +181,9 @@ bool IsStoredCleaning(std::string_view old_name, std::string_view new_name, std:
 //   listed (its first visit and the visits of a folder that lists it again
 //   under its new name), and kRenamesUnlisted more for entries made while it
 //   ran.
-//   The undos: a 'U' entry for each rename, restored once at most, and a
-//   'B' entry for each undo begun, which restores one rename at least
-//   unless every rename back failed: one for each rename, and
-//   kRenamesUnlisted more.
+//   The undos: an 'R' and a 'U' entry for each rename, restored once at
+//   most (a rename back that fails leaves neither), and a 'B' entry for each
+//   undo that restored one rename at least: one for each rename.
 inline constexpr std::uint64_t kRenamesPerListed = 4, kRenamesUnlisted = 65536;
 std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept;
 

@@ -36,15 +36,24 @@ bool KeyOfSerialElsewhere(std::string_view key, const EntryIdentity& identity) {
 }
 
 bool IsPassName(std::string_view name) {
-  return name.size() == 11 && name.ends_with(".pass") && name.find_first_not_of("0123456789") == 6;
+  return name.size() >= 11 && name.size() <= 25 && name.ends_with(".pass") &&
+         name.find_first_not_of("0123456789") == name.size() - 5;
+}
+
+bool PassOrder(std::string_view a, std::string_view b) {
+  const std::string_view name_a = a.substr(a.find_last_of("/\\") + 1),
+                         name_b = b.substr(b.find_last_of("/\\") + 1);
+  if (name_a.size() != name_b.size()) return name_a.size() < name_b.size();
+  return name_a < name_b;
 }
 
 std::string FolderRecords::NextPass() const {
   const std::vector<std::string> passes = Passes();
-  unsigned long last = 0;
-  if (!passes.empty()) last = std::strtoul(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
-  char name[32];
-  std::snprintf(name, sizeof name, "%c%06lu.pass", kPathSeparator, last + 1);
+  unsigned long long last = 0;
+  if (!passes.empty())
+    last = std::strtoull(passes.back().c_str() + folder_.size() + 1, nullptr, 10);
+  char name[40];
+  std::snprintf(name, sizeof name, "%c%06llu.pass", kPathSeparator, last + 1);
   return folder_ + name;
 }
 

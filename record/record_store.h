@@ -35,8 +35,12 @@ std::string StateFolder(const char* xdg_state_home, const char* home);
 // What separates the parts of a path: '/' on POSIX, '\\' on Windows.
 extern const char kPathSeparator;
 
-// Whether `name` is the name of a pass's record: six digits and ".pass".
+// Whether `name` is the name of a pass's record: six digits or more (up to
+// twenty, what a 64-bit count has) and ".pass"; and the order of passes, by
+// the number in their names (of paths to them): a record numbered past
+// 999999 comes after the rest, and the next is numbered after it.
 bool IsPassName(std::string_view name);
+bool PassOrder(std::string_view a, std::string_view b);
 
 // The name of the subfolder that keeps the records of the folder with
 // `identity` at `path`: by its identity where identities are stable, so
@@ -54,7 +58,8 @@ class RecordFile {
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  // Makes `path` anew (never over an existing file), mode 0600: "" or why not.
+  // Makes `path` anew (never over an existing file), mode 0600, its name
+  // on the disk before this returns: "" or why not.
   std::string Create(const std::string& path);
   // Opens `path` to append to it after its first `whole` bytes, taking off
   // what follows them (the part of an entry that a kill or a crash cut):
@@ -62,12 +67,30 @@ class RecordFile {
   std::string OpenToAppend(const std::string& path, std::size_t whole);
   // Appends `bytes` with one write: false (errno set) if not all went.
   bool Append(std::string_view bytes) noexcept;
+  // Takes the record back to its first `size` bytes: false (errno set) if
+  // it cannot.
+  bool TruncateTo(std::uint64_t size) noexcept;
+  // Sets room aside on the disk for `bytes` more, the size left as it is
+  // (an entry is whole or not there: zeros after the last would read as a
+  // cut): 0, or the error (ENOSPC where there is no room; EOPNOTSUPP where
+  // the file system cannot, as ext2).
+  int Reserve(std::uint64_t bytes) noexcept;
   // Flushes what was written to the disk: false (errno set) if it fails.
   bool Sync() noexcept;
+  // Flushes the folder of a record made by Create, its entries, to the
+  // disk: false (errno set) if it fails.
+  bool SyncFolder() noexcept;
+  // Whether the file written is still the one at `path`, of the bytes
+  // written: "" or what became of it ("is gone", "is another file now",
+  // "holds N bytes, not M").
+  std::string CheckAt(const std::string& path) const;
+  std::uint64_t size() const { return size_; }
   bool is_open() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  std::string folder_;      // of a record made by Create
+  std::uint64_t size_ = 0;  // what it holds: what was there, and what was written
 };
 
 // The records of one folder, and its lock.

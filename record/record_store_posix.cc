@@ -175,14 +175,22 @@ RecordFile::~RecordFile() {
 std::string RecordFile::Create(const std::string& path) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return Why("cannot make " + path, errno);
+  size_ = 0;
+  folder_ = path.substr(0, path.rfind('/'));
   // The record's name in its folder is on the disk before any rename.
-  const std::string folder = path.substr(0, path.rfind('/'));
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (!SyncFolder()) return Why("cannot write the name of " + path + " to the disk", errno);
   return {};
+}
+
+bool RecordFile::SyncFolder() noexcept {
+  const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  // EINVAL: a file system that has nothing to flush for a folder.
+  const bool synced = fsync(dir) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(dir);
+  errno = error;
+  return synced;
 }
 
 std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
@@ -193,6 +201,31 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
   if (static_cast<std::size_t>(now.st_size) > whole &&
       ftruncate(fd_, static_cast<off_t>(whole)) != 0)
     return Why("cannot write " + path, errno);
+  size_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(now.st_size), whole);
+  return {};
+}
+
+bool RecordFile::TruncateTo(std::uint64_t size) noexcept {
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  size_ = size;
+  return true;
+}
+
+int RecordFile::Reserve(std::uint64_t bytes) noexcept {
+  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size_), static_cast<off_t>(bytes)) == 0)
+    return 0;
+  return errno == ENOSYS ? EOPNOTSUPP : errno;
+}
+
+std::string RecordFile::CheckAt(const std::string& path) const {
+  struct stat mine, there;
+  if (fstat(fd_, &mine) != 0) return Why("cannot be looked at", errno);
+  if (stat(path.c_str(), &there) != 0)
+    return errno == ENOENT ? "is gone" : Why("cannot be looked at", errno);
+  if (there.st_dev != mine.st_dev || there.st_ino != mine.st_ino) return "is another file now";
+  if (static_cast<std::uint64_t>(mine.st_size) != size_)
+    return "holds " + std::to_string(mine.st_size) + " bytes, not the " + std::to_string(size_) +
+           " written";
   return {};
 }
 
@@ -205,6 +238,7 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    size_ += static_cast<std::uint64_t>(wrote);
   }
   return true;
 }
@@ -264,7 +298,7 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
     if (IsPassName(name)) passes.push_back(folder + "/" + std::string(name));
   }
   closedir(dir);
-  std::sort(passes.begin(), passes.end());
+  std::sort(passes.begin(), passes.end(), PassOrder);
   return passes;
 }
 

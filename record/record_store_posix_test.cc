@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "record.h"
 #include "record_store.h"
 #include "scratch_dir.h"
 
@@ -135,6 +136,35 @@ TEST(RecordStoreTest, SaysWhyAStateFolderCannotBeMade) {
   FolderRecords records;
   const std::string message = records.Open((scratch.path() / "file/nametidy").string(), "k", false);
   EXPECT_EQ(message, (scratch.path() / "file").string() + " is not a folder");
+}
+
+// A record is read up to the most its pass and its undos can write, and
+// not a byte beyond: the bound of a pass that listed nothing, as a crash
+// may leave its tail of zeros.
+TEST(RecordStoreTest, ReadsARecordUpToItsBoundAndRefusesOneByteMore) {
+  ScratchDir scratch;
+  const std::string path = (scratch.path() / "000001.pass").string();
+  std::string head = RecordPreamble(1);
+  EntryBuffer buffer;
+  buffer.Begin(1766570000, 0, true, EntryIdentity{}, {}, "/m");
+  head += buffer.bytes();
+  const std::uint64_t bound = RecordSizeBound(0, 1);
+  for (const std::uint64_t size : {bound, bound + 1}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    std::string bytes;
+    const std::string problem = ReadRecordFile(path, bytes);
+    if (size == bound) {
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(bytes.size(), bound);
+      EXPECT_EQ(ReadRecord(bytes).problem, RecordProblem::kNone);
+    } else {
+      EXPECT_NE(problem.find(" is larger than a pass of 0 entries and its undos can write"),
+                std::string::npos)
+          << problem;
+    }
+  }
 }
 
 }  // namespace

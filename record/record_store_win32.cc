@@ -91,10 +91,11 @@ std::string RecordFile::Create(const std::string& path) {
   // Readable by others (Notepad, a backup) while it is written, never
   // deleted or renamed meanwhile.
   const HANDLE file =
-      CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+      CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Why("cannot make " + path, GetLastError());
   fd_ = AsDescriptor(file);
+  size_ = 0;
   return {};
 }
 
@@ -110,6 +111,59 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
   if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
       (size.QuadPart > at.QuadPart && !SetEndOfFile(file)))
     return Why("cannot write " + path, GetLastError());
+  size_ = static_cast<std::uint64_t>(at.QuadPart);
+  return {};
+}
+
+bool RecordFile::TruncateTo(std::uint64_t size) noexcept {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(AsHandle(fd_), at, nullptr, FILE_BEGIN) || !SetEndOfFile(AsHandle(fd_))) {
+    errno = ErrnoOf(GetLastError());
+    return false;
+  }
+  size_ = size;
+  return true;
+}
+
+int RecordFile::Reserve(std::uint64_t bytes) noexcept {
+  // The allocation may run past the end of the file, which stays where it is.
+  FILE_ALLOCATION_INFO allocation;
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size_ + bytes);
+  if (SetFileInformationByHandle(AsHandle(fd_), FileAllocationInfo, &allocation,
+                                 sizeof allocation))
+    return 0;
+  const DWORD error = GetLastError();
+  // Wine has no allocation size (ERROR_CALL_NOT_IMPLEMENTED), nor has FAT.
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                 error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED
+             ? EOPNOTSUPP
+             : ErrnoOf(error);
+}
+
+std::string RecordFile::CheckAt(const std::string& path) const {
+  BY_HANDLE_FILE_INFORMATION mine, there;
+  LARGE_INTEGER size;
+  if (!GetFileInformationByHandle(AsHandle(fd_), &mine) || !GetFileSizeEx(AsHandle(fd_), &size))
+    return "cannot be looked at: " + SystemErrorText(GetLastError());
+  const HANDLE other = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (other == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? "is gone"
+               : "cannot be looked at: " + SystemErrorText(error);
+  }
+  const bool looked = GetFileInformationByHandle(other, &there) != 0;
+  CloseHandle(other);
+  if (!looked) return "cannot be looked at: " + SystemErrorText(GetLastError());
+  if (there.dwVolumeSerialNumber != mine.dwVolumeSerialNumber ||
+      there.nFileIndexHigh != mine.nFileIndexHigh || there.nFileIndexLow != mine.nFileIndexLow)
+    return "is another file now";
+  if (static_cast<std::uint64_t>(size.QuadPart) != size_)
+    return "holds " + std::to_string(size.QuadPart) + " bytes, not the " + std::to_string(size_) +
+           " written";
   return {};
 }
 
@@ -126,9 +180,14 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
       return false;
     }
     bytes.remove_prefix(wrote);
+    size_ += wrote;
   }
   return true;
 }
+
+// NTFS writes a folder's entries through its journal; a folder has no
+// buffers of its own to flush.
+bool RecordFile::SyncFolder() noexcept { return true; }
 
 bool RecordFile::Sync() noexcept {
   if (FlushFileBuffers(AsHandle(fd_))) return true;
@@ -191,7 +250,7 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
     if (IsPassName(name)) passes.push_back(folder + "\\" + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  std::sort(passes.begin(), passes.end());
+  std::sort(passes.begin(), passes.end(), PassOrder);
   return passes;
 }
 
