@@ -508,29 +508,41 @@ case $case in
       { echo "SKIPPED: here undo-cut: strace may not trace here"; exit 77; }
     for ((i = 0; i < 100; ++i)); do make_file "Track_$i-dsp.mp3"; done
     names >"$scratch/before"
-    "$here" --yes "$dir" >/dev/null || fail "the pass failed"
-    # Each rename back waits 20 ms after it is made: the kill lands between
-    # one and its record.
-    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=20000 \
-      "$here" --undo --yes "$dir" >/dev/null 2>&1 &
-    tracer=$!
-    for ((i = 0; i < 400; ++i)); do
-      (($(names | grep -c -- '-dsp\.mp3$') >= 10)) && break
-      sleep 0.01
+    # Killed just after its tenth rename back (which then waits two
+    # seconds), before its record; and killed as it asks for its fifth.
+    for cut in after before; do
+      rm -rf "$XDG_STATE_HOME/nametidy"  # --history then lists this round's pass alone
+      "$here" --yes "$dir" >/dev/null || fail "the pass failed"
+      if [[ $cut == after ]]; then
+        strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=2000000:when=10 \
+          "$here" --undo --yes "$dir" >/dev/null 2>&1 &
+        tracer=$!
+        for ((i = 0; i < 400; ++i)); do
+          (($(names | grep -c -- '-dsp\.mp3$') >= 10)) && break
+          sleep 0.01
+        done
+        kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+        { wait "$tracer"; } 2>/dev/null
+        want=10
+      else
+        { strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=KILL:when=5 \
+          "$here" --undo --yes "$dir" >/dev/null 2>&1; } 2>/dev/null
+        want=4
+      fi
+      back=$(names | grep -c -- '-dsp\.mp3$')
+      ((back == want)) || fail "killed $cut a rename back: $back of 100 back, not $want"
+      "$here" --history "$dir" >"$scratch/history" || fail "--history after the cut undo failed"
+      undone=$(grep -c ' (undone)$' "$scratch/history")
+      ((undone == back)) || fail "killed $cut: --history says $undone undone, where $back are back"
+      "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the cut one failed: $(cat "$scratch/out")"
+      grep -q 'is gone' "$scratch/out" && fail "killed $cut: the next undo says an entry is gone: $(cat "$scratch/out")"
+      grep -q "^The last undo was cut short ${cut/after/just after} it renamed " "$scratch/out" ||
+        fail "killed $cut: the cut undo is not told: $(head -n 3 "$scratch/out")"
+      [[ $(names) == "$(cat "$scratch/before")" ]] || fail "killed $cut: not every first name is back"
+      all_first_names
+      "$here" --history "$dir" | tail -n +2 | grep -v '(undone)$' | grep -qv ' renamed, undone$' &&
+        fail "killed $cut: --history does not say every rename was undone"
     done
-    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
-    { wait "$tracer"; } 2>/dev/null
-    back=$(names | grep -c -- '-dsp\.mp3$')
-    ((back > 0 && back < 100)) || fail "the kill did not land part-way through the undo ($back of 100 back)"
-    "$here" --history "$dir" >"$scratch/history" || fail "--history after the cut undo failed"
-    undone=$(grep -c ' (undone)$' "$scratch/history")
-    ((undone == back)) || fail "--history says $undone undone, where $back are back: $(cat "$scratch/history")"
-    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the cut one failed: $(cat "$scratch/out")"
-    grep -q 'is gone' "$scratch/out" && fail "the undo after the cut one says an entry is gone: $(cat "$scratch/out")"
-    grep -q '^The last undo was cut short ' "$scratch/out" || fail "the cut undo is not told: $(cat "$scratch/out")"
-    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "not every first name is back"
-    all_first_names
-    "$here" --history "$dir" | grep -q ' renamed, undone$' || fail "--history does not say the pass was undone"
     # A full disk under the state folder stops the undo before it renames.
     if [[ $(id -u) != 0 ]]; then
       echo "SKIPPED: here undo-cut: a full disk needs a mount, and root"
