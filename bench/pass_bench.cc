@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
     // flag in its first.
     EntryBuffer fixed;
     fixed.Begin(0, 0, true, reading.pass.folder, reading.pass.marks, reading.pass.path);
-    fixed.End(0, 0);
+    fixed.End(0, 0, 0, 0);
     const std::size_t fixed_size =
         fixed.bytes().size() - (reading.pass.has_marks ? 0 : sizeof(std::uint64_t) + 1);
     const double renames = static_cast<double>(reading.pass.renames.size());

@@ -124,6 +124,11 @@ case $case in
       fail "no entry was listed again: this folder does not test second visits"
     fi
     grep -q "renamed again" "$scratch/out" || ((agains == 0)) || fail "the report names no second visit"
+    # --history gives the pass's own closing counts.
+    closing=$(grep -E '^[0-9]+ renamed' "$scratch/out")
+    closing=${closing%.}
+    "$here" --history "$dir" | grep -qF "  $closing" ||
+      fail "--history does not give the closing line's counts ($closing): $("$here" --history "$dir" | head -n 2)"
     [[ $(names | wc -l) == "$entries" ]] || fail "entries were lost"
     echo y | "$here" --undo "$dir" >"$scratch/out" 2>"$scratch/err" ||
       fail "the undo failed: $(cat "$scratch/err")"
@@ -494,9 +499,9 @@ case $case in
     # listed and undone.
     rm -rf "$dir" && mkdir "$dir"
     make_file a-dsp.txt
-    folder_records=$(dirname "$(last_record)")
-    rm -f "$folder_records"/*.pass
-    (umask 077 && : >"$folder_records/999999.pass")
+    folder_records=$XDG_STATE_HOME/nametidy/$(printf '%x-%x' "$(stat -c %d "$dir")" "$(stat -c %i "$dir")")
+    rm -rf "$folder_records"
+    (umask 077 && mkdir -p "$folder_records" && : >"$folder_records/999999.pass")
     "$here" --yes "$dir" >"$scratch/out" || fail "the pass after a stray 999999.pass failed"
     grep -qF "Recorded in $folder_records/1000000.pass" "$scratch/out" || fail "not recorded after 999999: $(cat "$scratch/out")"
     "$here" --history "$dir" | grep -q 'a-dsp.txt -> a.txt' || fail "--history does not list the pass after 999999.pass"
@@ -540,7 +545,7 @@ case $case in
         fail "killed $cut: the cut undo is not told: $(head -n 3 "$scratch/out")"
       [[ $(names) == "$(cat "$scratch/before")" ]] || fail "killed $cut: not every first name is back"
       all_first_names
-      "$here" --history "$dir" | tail -n +2 | grep -v '(undone)$' | grep -qv ' renamed, undone$' &&
+      "$here" --history "$dir" | tail -n +2 | grep -v '(undone)$' | grep -qv ', undone$' &&
         fail "killed $cut: --history does not say every rename was undone"
     done
     # A full disk under the state folder stops the undo before it renames.

@@ -161,7 +161,7 @@ TEST_F(TidyHereTest, RecordsARenameWhoseOldNameALaterRenameTakesAndUndoesBoth) {
             (std::map<std::string, std::string>{{"m x.mp3", "m x-dsp.mp3"},
                                                 {"m x-dsp.mp3", "m_x-dsp-ego.mp3"}}));
   const ToolRun history = Here({"--history", path});
-  EXPECT_NE(history.out.find("  2 renamed\n"), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("  2 renamed, 0 kept\n"), std::string::npos) << history.out;
 
   const ToolRun undo = Here({"--undo", path}, "y\n");
   EXPECT_EQ(undo.exit_status, 0) << undo.out;
@@ -254,6 +254,11 @@ TEST_F(TidyHereTest, RecordsBothVisitsOfAnEntryListedAgain) {
       << tidy.out;
   EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{{"x.mp3", "x-dsp-ego.mp3"},
                                                                    {"m x.mp3", "m x-dsp.mp3"}}));
+  // --history gives the pass's own closing counts.
+  const ToolRun history = Here({"--history", Utf8(folder)});
+  EXPECT_NE(history.out.find("  2 renamed (1 again, listed under the new name), 0 kept\n"),
+            std::string::npos)
+      << history.out;
   const ToolRun undo = Here({"--undo", "--yes", Utf8(folder)});
   const std::size_t second = undo.out.find("\nx.mp3 -> x-dsp.mp3\n"),
                     first = undo.out.find("\nx-dsp.mp3 -> x-dsp-ego.mp3\n");

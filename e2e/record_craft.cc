@@ -116,19 +116,24 @@ std::uint64_t FileSystemOf(const std::string& folder) {
   return halves[0] | static_cast<std::uint64_t>(halves[1]) << 32;
 }
 
-// The 'H' entry `entry` (as EntryBuffer::Begin writes it, for a path of
-// `path_size` bytes) as version 1 writes it: without the file system and
-// the generation's flag (none is written here) before the path.
-std::string WithoutFileSystem(std::string_view entry, std::size_t path_size) {
-  const std::size_t end = entry.size() - 4;  // where the CRC begins
-  std::string made(entry.substr(0, end - 2 - path_size - 9));
-  made.append(entry.substr(end - 2 - path_size, 2 + path_size));
+// The entry `entry` without the `count` bytes at `at`, its length and CRC
+// made anew.
+std::string WithoutBytes(std::string_view entry, std::size_t at, std::size_t count) {
+  std::string made(entry.substr(0, at));
+  made.append(entry.substr(at + count, entry.size() - 4 - at - count));
   const std::size_t body = made.size() - 3;
   made[0] = static_cast<char>(body & 0xFF);
   made[1] = static_cast<char>(body >> 8);
   const std::uint32_t crc = Crc32(std::string_view(made).substr(2));
   for (int i = 0; i < 4; ++i) made.push_back(static_cast<char>(crc >> (8 * i)));
   return made;
+}
+
+// The 'H' entry `entry` (as EntryBuffer::Begin writes it, for a path of
+// `path_size` bytes) as version 1 writes it: without the file system and
+// the generation's flag (none is written here) before the path.
+std::string WithoutFileSystem(std::string_view entry, std::size_t path_size) {
+  return WithoutBytes(entry, entry.size() - 4 - 2 - path_size - 9, 9);
 }
 
 }  // namespace
@@ -234,7 +239,7 @@ int main(int argc, char** argv) {
       buffer.Failed(static_cast<std::int32_t>(Number(fields[1])));
     } else if (kind == "E") {
       if (fields.size() > 2) want(1);
-      buffer.End(time, fields.size() == 2 ? Number(fields[1]) : made);
+      buffer.End(time, fields.size() == 2 ? Number(fields[1]) : made, 0, 0);
     } else if (kind == "B") {
       want(0);
       buffer.UndoBegins(time);
@@ -246,7 +251,10 @@ int main(int argc, char** argv) {
     }
     if (buffer.cut()) Quit("too long for an entry: " + line);
     std::printf("%s\t%zu\n", kind.c_str(), record.size());
-    record += buffer.bytes();
+    // Version 1 ended a pass with its renames made alone.
+    record += version == 1 && kind == "E"
+                  ? WithoutBytes(buffer.bytes(), buffer.bytes().size() - 4 - 16, 16)
+                  : std::string(buffer.bytes());
   }
 
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -251,9 +251,19 @@ std::string HistoryLine(std::size_t number, const PassRecord& pass) {
   const std::time_t started = static_cast<std::time_t>(pass.started);
   if (const std::tm* local = std::localtime(&started))
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
-  std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  " +
-                     std::to_string(made) + " renamed";
-  if (failed > 0) line += ", " + std::to_string(failed) + " kept";
+  std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  ";
+  if (pass.has_counts && pass.made == made && pass.again <= made) {
+    // The pass's own closing line: its entries renamed, the second visits
+    // apart, and kept as the preview counted them (a name taken, a device
+    // name on Windows, a rename that failed).
+    line += std::to_string(made - pass.again) + " renamed";
+    if (pass.again > 0)
+      line += " (" + std::to_string(pass.again) + " again, listed under the new name)";
+    line += ", " + std::to_string(pass.kept) + " kept";
+  } else {
+    line += std::to_string(made) + " renamed";
+    if (failed > 0) line += ", " + std::to_string(failed) + " kept";
+  }
   if (unknown > 0) line += ", " + std::to_string(unknown) + " perhaps renamed";
   if (!pass.finished) line += ", cut short";
   if (made > 0 && restored == made)

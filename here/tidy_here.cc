@@ -478,8 +478,9 @@ class Recorder {
   }
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
-  int Finish(std::int64_t time) noexcept {
-    buffer_.End(time, made_);
+  // `kept`: the closing line's count of entries kept.
+  int Finish(std::int64_t time, std::uint64_t kept) noexcept {
+    buffer_.End(time, made_, report_.again, kept);
     if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
     if (error_ == 0 && !file_.Sync()) error_ = errno;
     if (error_ == 0 && !file_.SyncFolder()) error_ = errno;
@@ -601,15 +602,15 @@ int Tidy(const Request& request) {
 
   Recorder recorder(file, listed, promises, now.names.size());
   RunPass(recorder);
-  const int record_error = recorder.Finish(Now());
-
   // Kept: what the preview listed, is still there, and was not renamed.
   const PassReport& report = recorder.report();
+  const std::size_t kept = still_promised - report.promised_renamed;
+  const int record_error = recorder.Finish(Now(), kept);
   Say("\n");
   std::string closing = std::to_string(report.renamed) + " renamed";
   if (report.again > 0)
     closing += " (" + std::to_string(report.again) + " again, listed under the new name)";
-  closing += ", " + std::to_string(still_promised - report.promised_renamed) + " kept";
+  closing += ", " + std::to_string(kept) + " kept";
   if (!changed.empty()) closing += ", " + std::to_string(changed.size()) + " changed by others";
   Say(closing + ".\n");
   if (record_error != 0) {

@@ -189,10 +189,13 @@ void EntryBuffer::Failed(std::int32_t error) noexcept {
   Close();
 }
 
-void EntryBuffer::End(std::int64_t time, std::uint64_t renames) noexcept {
+void EntryBuffer::End(std::int64_t time, std::uint64_t renames, std::uint64_t again,
+                      std::uint64_t kept) noexcept {
   Open('E');
   PutInteger(time);
   PutInteger(renames);
+  PutInteger(again);
+  PutInteger(kept);
   Close();
 }
 
@@ -332,9 +335,15 @@ RecordReading ReadRecord(std::string_view bytes) {
         break;
       }
       case 'E':
+        if (pass.finished) return corrupt(at);
         pass.finished = true;
         pass.ended = in.Take<std::int64_t>();
-        in.Take<std::uint64_t>();
+        pass.made = in.Take<std::uint64_t>();
+        pass.has_counts = reading.version >= 2;
+        if (pass.has_counts) {
+          pass.again = in.Take<std::uint64_t>();
+          pass.kept = in.Take<std::uint64_t>();
+        }
         break;
       case 'B':
         ++pass.undos;
@@ -426,7 +435,7 @@ std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept
   const std::uint64_t intent = kFrame + 2 * name;
   constexpr std::uint64_t outcome = kFrame + 1 + 8 + 8 + 8 + 4 + 8 + 8 + 4;  // 'D' at its longest
   constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8,
-                          end = kFrame + 16;
+                          end = kFrame + 32;
   // Past any real folder's count the bound stops growing, rather than wrap.
   const std::uint64_t renames =
       std::min<std::uint64_t>(listed, std::uint64_t{1} << 32) * kRenamesPerListed +

@@ -23,7 +23,10 @@
 //   'I' a rename is about to be asked for: the old name, the new name
 //   'D' the rename before was made: the entry's identity
 //   'F' the rename before failed: i32 the platform's error number
-//   'E' the pass is over: i64 time, u64 renames made
+//   'E' the pass is over: i64 time, u64 renames made; then (version 2) the
+//       counts its closing line gave: u64 of those renames, the second
+//       visits of entries listed again, u64 the entries the preview listed
+//       to rename or keep that are still there and were not renamed
 //   'B' an undo begins: i64 time
 //   'R' an undo is about to rename a rename back: u32 its index in the pass
 //       (from 0), written before the rename back is asked for
@@ -88,7 +91,8 @@ class EntryBuffer {
   void Intent(std::string_view old_name, std::string_view new_name) noexcept;
   void Done(const EntryIdentity& identity) noexcept;
   void Failed(std::int32_t error) noexcept;
-  void End(std::int64_t time, std::uint64_t renames) noexcept;
+  void End(std::int64_t time, std::uint64_t renames, std::uint64_t again,
+           std::uint64_t kept) noexcept;
   void UndoBegins(std::int64_t time) noexcept;
   void Restoring(std::uint32_t index) noexcept;
   void Restored(std::uint32_t index) noexcept;
@@ -139,6 +143,8 @@ struct PassRecord {
   bool cut_before_start = false;  // cut before its 'H' entry was whole, and
                                   // so before its first rename
   bool finished = false;          // its 'E' entry is there
+  bool has_counts = false;        // and holds the closing line's counts:
+  std::uint64_t made = 0, again = 0, kept = 0;
   bool cut = false;               // its tail was cut: the last entry is partly there
   std::size_t whole = 0;          // bytes up to the end of its last whole entry
   std::size_t before_restoring = 0;  // where the 'R' of a rename `restoring` begins

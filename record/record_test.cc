@@ -46,7 +46,7 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
   add();
   buffer.Done(Identity(11, false));
   add();
-  buffer.End(1766570001, 2);
+  buffer.End(1766570001, 2, 1, 5);
   add();
   buffer.UndoBegins(1766570100);
   add();
@@ -204,24 +204,39 @@ TEST(RecordTest, ARenameCostsAtMost64BytesBesideItsNames) {
   EXPECT_LE(buffer.bytes().size(), 72u);
 }
 
-// Version 1 wrote no file system nor generation in its 'H' entry: the same
-// pass, as 1.3.1 wrote it, reads the same but for those.
+// The entry `entry` without the `count` bytes at `at`, its length and CRC
+// made anew.
+std::string WithoutBytes(std::string_view entry, std::size_t at, std::size_t count) {
+  std::string made(entry.substr(0, at));
+  made.append(entry.substr(at + count, entry.size() - 4 - at - count));
+  const std::size_t body = made.size() - 3;
+  made[0] = static_cast<char>(body & 0xFF);
+  made[1] = static_cast<char>(body >> 8);
+  const std::uint32_t crc = Crc32(std::string_view(made).substr(2));
+  for (int i = 0; i < 4; ++i) made.push_back(static_cast<char>(crc >> (8 * i)));
+  return made;
+}
+
+// The record of version 2 `record` (SampleRecord's) as version 1 wrote it:
+// no file system nor generation in its 'H' entry (13 bytes before the
+// path), and its 'E' entry without the closing line's counts.
 std::string AsVersion1(const std::string& record) {
-  const std::size_t body = static_cast<unsigned char>(record[12]) |
-                           static_cast<std::size_t>(static_cast<unsigned char>(record[13])) << 8;
-  const std::string path = "/music/Live Set";
-  // The file system and the generation (13 bytes) stand just before the
-  // path's length and bytes.
-  constexpr std::size_t kMarks = 13;
-  const std::size_t marks = 12 + 3 + body - path.size() - 2 - kMarks;
-  std::string v1 = record.substr(0, 12) + record.substr(12, marks - 12) +
-                   record.substr(marks + kMarks, 12 + 3 + body - marks - kMarks);
+  std::string v1 = record.substr(0, kRecordPreambleSize);
   v1[8] = 1;
-  v1[12] = static_cast<char>((body - kMarks) & 0xFF);
-  v1[13] = static_cast<char>((body - kMarks) >> 8);
-  const std::uint32_t crc = Crc32(std::string_view(v1).substr(14, body - kMarks + 1));
-  for (int i = 0; i < 4; ++i) v1.push_back(static_cast<char>(crc >> (8 * i)));
-  return v1 + record.substr(12 + body + 7);
+  const std::size_t path = std::string_view("/music/Live Set").size();
+  for (std::size_t at = kRecordPreambleSize; at < record.size();) {
+    const std::size_t body = static_cast<unsigned char>(record[at]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(record[at + 1])) << 8;
+    const std::string_view entry = std::string_view(record).substr(at, body + 7);
+    if (entry[2] == 'H')
+      v1 += WithoutBytes(entry, entry.size() - 4 - 2 - path - 13, 13);
+    else if (entry[2] == 'E')
+      v1 += WithoutBytes(entry, entry.size() - 4 - 16, 16);
+    else
+      v1 += entry;
+    at += entry.size();
+  }
+  return v1;
 }
 
 TEST(RecordTest, ReadsEachVersion) {
@@ -232,6 +247,8 @@ TEST(RecordTest, ReadsEachVersion) {
     EXPECT_EQ(reading.version, version);
     EXPECT_EQ(reading.pass.has_marks, version >= 2);
     EXPECT_EQ(reading.pass.marks.generation, version >= 2 ? 77u : 0u);
+    EXPECT_EQ(reading.pass.has_counts, version >= 2);
+    EXPECT_EQ(reading.pass.kept, version >= 2 ? 5u : 0u);
     EXPECT_EQ(reading.pass.path, "/music/Live Set");
     EXPECT_EQ(reading.pass.renames.size(), 3u);
     EXPECT_TRUE(reading.pass.renames[2].restored);
