@@ -146,6 +146,16 @@ case $case in
     (cd "$scratch/copy" && "$build/nametidy") || fail "nametidy failed"
     "$here" --yes "$dir" >/dev/null || fail "nametidy-here --yes failed"
     [[ $(names) == "$(names "$scratch/copy")" ]] || fail "the two programs left different names"
+    # Two links of one file are two entries, each renamed once, not one
+    # entry listed again.
+    rm -rf "$dir" && mkdir "$dir"
+    make_file a_x.mp3 && ln "$dir/a_x.mp3" "$dir/b_x.mp3"
+    "$here" --yes "$dir" >"$scratch/out" || fail "the pass over two links failed"
+    grep -qxF '2 renamed, 0 kept.' "$scratch/out" || fail "two links of one file: $(tail -n 3 "$scratch/out")"
+    grep -q 'renamed again' "$scratch/out" && fail "a link is said to be renamed again"
+    "$here" --history "$dir" | grep -qF '  2 renamed, 0 kept' || fail "--history counts the links otherwise"
+    "$here" --undo --yes "$dir" >/dev/null || fail "the undo of two links failed"
+    [[ -e $dir/a_x.mp3 && -e $dir/b_x.mp3 ]] || fail "the undo did not restore both links"
     ;;
 
   changes)

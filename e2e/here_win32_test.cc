@@ -174,6 +174,19 @@ TEST_F(TidyHereTest, RecordsARenameWhoseOldNameALaterRenameTakesAndUndoesBoth) {
   EXPECT_NE(nothing.out.find("Nothing to undo in "), std::string::npos) << nothing.out;
 }
 
+// The folder named in other capitals than when it was tidied is the same
+// folder, not one moved since.
+TEST_F(TidyHereTest, DoesNotSayAFolderMovedThatIsNamedInOtherCapitals) {
+  const fs::path folder = dir_ / "Music";
+  fs::create_directory(folder);
+  std::ofstream(folder / "a-dsp.mp3") << "a-dsp.mp3";
+  ASSERT_EQ(Here({"--yes", Utf8(folder)}).exit_status, 0);
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(dir_ / "MUSIC")});
+  EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+  EXPECT_EQ(undo.out.find("moved or renamed since"), std::string::npos) << undo.out;
+  EXPECT_TRUE(fs::exists(folder / "a-dsp.mp3"));
+}
+
 // The undo renames back only the entry recorded, never replacing one: an
 // entry that took the old name meanwhile stays, and so does the renamed one.
 TEST_F(TidyHereTest, UndoNeverReplacesAnEntryThatTookTheOldName) {

@@ -51,30 +51,44 @@ class NameIndex {
   std::vector<std::uint32_t> slots_;
 };
 
-// A set of file serials with room for `capacity`.
-class SerialSet {
+// The names a pass gave its entries, each with the file serial of the
+// entry given it, with room for `capacity`: an entry listed again under the
+// name the pass gave it is a second visit, where another link of the same
+// file, under a name of its own, is not. A name is held by its 64-bit hash.
+class GivenNames {
  public:
-  explicit SerialSet(std::size_t capacity) : slots_(entry_sets::TableSize(capacity), 0) {}
-  // Adds `serial`: false if it was there. Once `capacity` are held, every
-  // serial not held is new, and is not added.
-  bool Insert(std::uint64_t serial) noexcept {
-    if (serial == UINT64_MAX) return !std::exchange(held_last_, true);  // no key of its own
-    const std::uint64_t key = serial + 1;                               // 0 marks a free slot
-    for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & Mask();;
-         at = (at + 1) & Mask()) {
-      if (slots_[at] == key) return false;
-      if (slots_[at] == 0) {
-        if (2 * (used_ + 1) > slots_.size()) return true;  // kept at most half full
-        ++used_;
-        slots_[at] = key;
-        return true;
-      }
-    }
+  explicit GivenNames(std::size_t capacity) : slots_(entry_sets::TableSize(capacity)) {}
+  // Adds `name`, given to the entry of `serial`. Once `capacity` are held,
+  // no more are added, and Has answers no for them.
+  void Add(std::uint64_t serial, std::string_view name) noexcept {
+    const Slot key = KeyOf(serial, name);
+    std::size_t at = Start(key);
+    for (; !Free(slots_[at]); at = (at + 1) & Mask())
+      if (slots_[at] == key) return;
+    if (2 * (used_ + 1) > slots_.size()) return;  // kept at most half full
+    ++used_;
+    slots_[at] = key;
+  }
+  // Whether `name` was given to the entry of `serial`.
+  bool Has(std::uint64_t serial, std::string_view name) const noexcept {
+    const Slot key = KeyOf(serial, name);
+    for (std::size_t at = Start(key); !Free(slots_[at]); at = (at + 1) & Mask())
+      if (slots_[at] == key) return true;
+    return false;
   }
 
  private:
+  using Slot = std::pair<std::uint64_t, std::uint64_t>;  // serial, hash of the name
+  // The hash is made odd, so that a slot of two zeros is free.
+  static Slot KeyOf(std::uint64_t serial, std::string_view name) noexcept {
+    return {serial, std::hash<std::string_view>{}(name) | 1};
+  }
+  static bool Free(const Slot& slot) noexcept { return slot.second == 0; }
+  std::size_t Start(const Slot& key) const noexcept {
+    return static_cast<std::size_t>(((key.first ^ key.second) * 0x9E3779B97F4A7C15u) >> 20) &
+           Mask();
+  }
   std::size_t Mask() const noexcept { return slots_.size() - 1; }
-  std::vector<std::uint64_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
-  bool held_last_ = false;  // whether UINT64_MAX is held
 };

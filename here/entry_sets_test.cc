@@ -30,19 +30,28 @@ TEST(EntrySetsTest, FindsTheFirstEntryListedUnderAName) {
   EXPECT_EQ(NameIndex<Names>(none).Find("a"), NameIndex<Names>::kNone);
 }
 
-TEST(EntrySetsTest, TellsASerialSeenBeforeUpToItsRoom) {
-  SerialSet serials(1000);
-  for (std::uint64_t serial = 0; serial < 1000; ++serial) ASSERT_TRUE(serials.Insert(serial * 7));
-  for (std::uint64_t serial = 0; serial < 1000; ++serial) EXPECT_FALSE(serials.Insert(serial * 7));
-  EXPECT_TRUE(serials.Insert(UINT64_MAX));
-  EXPECT_FALSE(serials.Insert(UINT64_MAX));
-  // Once the room is used up, serials not held are not taken, nor lost.
-  SerialSet small(1);
-  std::size_t taken = 0;
-  for (std::uint64_t serial = 1; serial <= 100; ++serial) small.Insert(serial);
-  for (std::uint64_t serial = 1; serial <= 100; ++serial) taken += !small.Insert(serial);
-  EXPECT_GE(taken, 1u);
-  EXPECT_LE(taken, 8u);
+TEST(EntrySetsTest, TellsANameGivenToAnEntryUpToItsRoom) {
+  GivenNames given(1000);
+  for (std::uint64_t serial = 0; serial < 1000; ++serial)
+    given.Add(serial * 7, "song " + std::to_string(serial) + ".mp3");
+  for (std::uint64_t serial = 0; serial < 1000; ++serial) {
+    const std::string name = "song " + std::to_string(serial) + ".mp3";
+    EXPECT_TRUE(given.Has(serial * 7, name)) << serial;
+    EXPECT_FALSE(given.Has(serial * 7 + 1, name)) << serial;  // another entry
+    EXPECT_FALSE(given.Has(serial * 7, name + "x")) << serial;  // another name
+  }
+  // Two links of one file, each given a name: each is its own.
+  given.Add(UINT64_MAX, "a.mp3");
+  given.Add(UINT64_MAX, "b.mp3");
+  EXPECT_TRUE(given.Has(UINT64_MAX, "a.mp3"));
+  EXPECT_TRUE(given.Has(UINT64_MAX, "b.mp3"));
+  // Once the room is used up, names not held are not taken for given.
+  GivenNames small(1);
+  for (std::uint64_t serial = 1; serial <= 100; ++serial) small.Add(serial, "x");
+  std::size_t held = 0;
+  for (std::uint64_t serial = 1; serial <= 100; ++serial) held += small.Has(serial, "x");
+  EXPECT_GE(held, 1u);
+  EXPECT_LE(held, 8u);
 }
 
 }  // namespace

@@ -420,7 +420,7 @@ class Recorder {
   // holds.
   Recorder(RecordFile& file, const NameIndex<NameTable>& listed,
            std::vector<std::uint8_t>& promises, std::size_t entries)
-      : file_(file), listed_(listed), promises_(promises), renamed_entries_(entries) {}
+      : file_(file), listed_(listed), promises_(promises), given_(2 * entries) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
     const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
@@ -441,8 +441,11 @@ class Recorder {
     buffer_.Done(identity);
     ++made_;
     const std::string_view old_view = ViewName(old_name);
-    // An entry renamed before in this pass, listed again under its new name.
-    if (identity.known && !renamed_entries_.Insert(identity.serial)) {
+    // An entry renamed before in this pass, listed again under the name this
+    // pass gave it; another link of the same file is an entry of its own.
+    const bool again = identity.known && given_.Has(identity.serial, old_view);
+    if (identity.known) given_.Add(identity.serial, ViewName(new_name));
+    if (again) {
       ++report_.again;
       Tell([&] {
         return "renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
@@ -506,7 +509,7 @@ class Recorder {
   std::vector<std::uint8_t>& promises_;
   EntryBuffer buffer_;
   std::array<char, 2 * kNameCapacity> old_room_, new_room_;
-  SerialSet renamed_entries_;  // the serials of the entries renamed so far
+  GivenNames given_;  // the names this pass gave, with the serials of their entries
   std::uint64_t made_ = 0;
   PassReport report_;
   bool told_ = false;
@@ -696,7 +699,10 @@ int Undo(const Request& request) {
     return 0;
   }
   Say("Folder: " + ShellQuote(folder.path) + "\n");
-  if (pass.path != folder.path)
+  // Only where that path no longer names this folder: not a path to it by
+  // a link, say.
+  if (pass.path != folder.path &&
+      !SameFolder(IdentifyFolderAt(pass.path), folder.identity, kRecordUnit))
     Say("(tidied as " + ShellQuote(pass.path) + ": it was moved or renamed since)\n");
   Say("Undoing the pass recorded in " + path + "\n");
   if (folder_unverified)
