@@ -24,6 +24,7 @@
 #              high pass number
 #   undo-cut   an undo killed between a rename back and its record, and a
 #              full disk under the state folder before the undo
+#   held       the state folder, or a folder on its path, in the folder tidied
 #   tree       the documents' recipes that tidy and undo a tree of folders
 #   unverified on a file system without lasting identities (the matrix's
 #              exfat-fuse), the undo matches loosely and says so
@@ -385,12 +386,17 @@ case $case in
     status=$?
     ((status == 1)) || fail "the end of input: status $status, not 1"
     [[ -e $dir/x-dsp.txt ]] || fail "the end of input: x-dsp.txt was renamed"
-    # A busy folder: another holds its lock.
-    lock=$(find "$XDG_STATE_HOME/nametidy" -name lock)
-    expected_text='busy' expect_error "a busy folder" flock "$lock" "$here" --yes "$dir"
+    # Nor does it, or a run with nothing to do, leave a state folder behind.
+    [[ -e $XDG_STATE_HOME ]] && fail "answering no left $(find "$XDG_STATE_HOME")"
+    "$here" --undo --yes "$dir" >/dev/null
+    "$here" --history "$dir" >/dev/null
+    [[ -e $XDG_STATE_HOME ]] && fail "an undo or --history with nothing to do left $(find "$XDG_STATE_HOME")"
     # Records it cannot read are refused and left as they are.
     "$here" --yes "$dir" >/dev/null || fail "the pass failed"
     make_file y-dsp.txt
+    # A busy folder: another holds its lock.
+    lock=$(find "$XDG_STATE_HOME/nametidy" -name lock)
+    unrenamed=y-dsp.txt expected_text='busy' expect_error "a busy folder" flock "$lock" "$here" --yes "$dir"
     "$here" --yes "$dir" >/dev/null || fail "the second pass failed"
     record=$(last_record)
     unrenamed=y.txt
@@ -578,6 +584,23 @@ case $case in
     ((status == 2)) || fail "the undo on a full disk: status $status, not 2: $(cat "$scratch/err")"
     grep -q 'no room for the undo' "$scratch/err" || fail "the undo on a full disk says $(cat "$scratch/err")"
     [[ $(names) == "$after" ]] || fail "the undo on a full disk renamed entries"
+    ;;
+
+  held)
+    # The records kept in a folder of the folder tidied, directly and a
+    # level down: that folder keeps its name, and the undo finds them.
+    for state in app_state my_data/state; do
+      rm -rf "$dir" && mkdir "$dir"
+      make_file a-dsp.txt
+      held=${state%%/*}
+      XDG_STATE_HOME=$dir/$state "$here" --yes "$dir" >"$scratch/out" 2>&1 || fail "$state: the pass failed: $(cat "$scratch/out")"
+      grep -qxF "kept: $held (holds nametidy-here's records)" "$scratch/out" ||
+        fail "$state: the preview does not keep $held: $(cat "$scratch/out")"
+      [[ -d $dir/$held && -e $dir/a.txt ]] || fail "$state: the pass left $(names)"
+      XDG_STATE_HOME=$dir/$state "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 ||
+        fail "$state: the undo failed: $(cat "$scratch/out")"
+      [[ -e $dir/a-dsp.txt ]] || fail "$state: the undo did not find the record: $(cat "$scratch/out")"
+    done
     ;;
 
   tree)

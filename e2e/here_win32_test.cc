@@ -90,6 +90,7 @@ TEST_F(TidyHereTest, RenamesOnlyWhenTheAnswerIsYes) {
     EXPECT_EQ(EntriesIn(folder_), before) << no;
   }
   EXPECT_TRUE(Passes().empty());
+  EXPECT_FALSE(fs::exists(appdata_ / "nametidy")) << "answering no left a state folder";
 
   const ToolRun yes = TidyHere("YES\r\n\r\n");
   EXPECT_EQ(yes.exit_status, 0);

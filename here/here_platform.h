@@ -44,6 +44,15 @@ std::string WhyNotEntered(std::int32_t error);
 // that ended the listing.
 std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials);
 
+// The name `name` (UTF-8 on Windows, as a path gives it) as the pass's
+// search lists it: bytes of the ANSI code page on Windows, empty where it
+// has no exact form there; as it is elsewhere.
+std::string ListedName(std::string_view name);
+
+// The real path of the folder `path`, every link on it followed; empty
+// where it cannot be told (and on Windows, where `path` stands).
+std::string RealPath(const std::string& path);
+
 // The path of the working directory, as it is shown and recorded; empty,
 // with errno set, where it cannot be found.
 std::string WorkingDirectoryPath();

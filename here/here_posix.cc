@@ -77,6 +77,16 @@ std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) 
   return status == kNoMoreEntries ? 0 : status;
 }
 
+std::string ListedName(std::string_view name) { return std::string(name); }
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string made = real;
+  std::free(real);
+  return made;
+}
+
 std::string WorkingDirectoryPath() {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {

@@ -100,6 +100,13 @@ std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) 
   return error;
 }
 
+std::string ListedName(std::string_view name) {
+  const Converted<std::string> ansi = AnsiFromWide(Wide(name), Fit::kStrict);
+  return ansi && !ansi.used_default ? ansi.text : std::string();
+}
+
+std::string RealPath(const std::string& path) { return path; }
+
 std::string WorkingDirectoryPath() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::wstring path(length, L'\0');

@@ -297,6 +297,27 @@ void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true)
   if (lock) TakeOverRenumbered(records, folder);
 }
 
+// The name of the entry of `folder` that holds the user's state folder, or
+// a folder on the way to it, as the pass lists it: renamed, it would take
+// the records with it, and the undo would find none. Empty if none does.
+std::string EntryHoldingState(const Folder& folder) {
+  const std::string state = UserStateFolder();
+  if (state.empty()) return {};
+  // The path as given, whose links are entries too, and the real one.
+  for (const std::string& path : {state, RealPath(state)}) {
+    for (std::size_t at = path.find(kPathSeparator); at != std::string::npos && at + 1 < path.size();
+         at = path.find(kPathSeparator, at + 1)) {
+      // The folder above the component after `at`: "/" or "C:\" at the top.
+      const bool top = at == 0 || (at == 2 && path[1] == ':');
+      const std::string above = path.substr(0, top ? at + 1 : at);
+      if (!SameFolder(IdentifyFolderAt(above), folder.identity, kRecordUnit)) continue;
+      const std::size_t end = path.find(kPathSeparator, at + 1);
+      return ListedName(path.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+    }
+  }
+  return {};
+}
+
 // A listing of the working directory, with the serial of each entry.
 struct Listing {
   NameTable names;
@@ -418,11 +439,13 @@ class Recorder {
   // `listed`: the entries the preview listed, by name; `promises`: what it
   // said of them (Promise bits, by index); `entries`: how many the folder
   // holds.
+  // `held`: the name of the entry that holds the records, kept.
   Recorder(RecordFile& file, const NameIndex<NameTable>& listed,
-           std::vector<std::uint8_t>& promises, std::size_t entries)
-      : file_(file), listed_(listed), promises_(promises), given_(2 * entries) {}
+           std::vector<std::uint8_t>& promises, std::size_t entries, std::string_view held)
+      : file_(file), listed_(listed), promises_(promises), given_(2 * entries), held_(held) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
+    if (!held_.empty() && ViewName(old_name) == held_) return false;  // as the preview said
     const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
                            new_recorded = RecordedName(ViewName(new_name), new_room_);
     // A name with no form in the record is not renamed: it could not be
@@ -510,6 +533,7 @@ class Recorder {
   EntryBuffer buffer_;
   std::array<char, 2 * kNameCapacity> old_room_, new_room_;
   GivenNames given_;  // the names this pass gave, with the serials of their entries
+  std::string_view held_;
   std::uint64_t made_ = 0;
   PassReport report_;
   bool told_ = false;
@@ -526,8 +550,9 @@ int Tidy(const Request& request) {
   Say("Folder: " + ShellQuote(folder.path) + "\n\n");
   const Listing before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(before.names);
+  const std::string held = EntryHoldingState(folder);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, kDotHides, CodePageNumber()};
+                        kPlatformRenameRule, kDotHides, CodePageNumber(), held};
   const ListingStyle style{false, false, kDotHides};
   ListingCounts counts;
   std::vector<std::uint8_t> promises(before.names.size(), 0);  // by entry, for now
@@ -600,10 +625,11 @@ int Tidy(const Request& request) {
   RecordFile file;
   if (const std::string problem = file.Create(record_path); !problem.empty())
     Fail(problem + "; nothing renamed");
+  records.Keep();
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
-  Recorder recorder(file, listed, promises, now.names.size());
+  Recorder recorder(file, listed, promises, now.names.size(), held);
   RunPass(recorder);
   // Kept: what the preview listed, is still there, and was not renamed.
   const PassReport& report = recorder.report();

@@ -174,7 +174,8 @@ enum class Visit : std::uint8_t {
   kTaken,
   kRefused,
   kTooLong,
-  kUnsearchable
+  kUnsearchable,
+  kHeld
 };
 
 // The one-visit simulation, once every entry has had its first visit, as
@@ -305,6 +306,10 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
     }
     std::string_view new_name = Cleaned(old_name, cleaned);
     if (new_name == old_name) continue;
+    if (!rules.held.empty() && old_name == rules.held) {
+      visits[i] = Visit::kHeld;
+      continue;
+    }
     if (rules.rename) {
       const RenameVerdict verdict = rules.rename(old_name, new_name);
       if (verdict.refused) {
@@ -358,6 +363,7 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
       line.new_name = verdict.stored;
       if (line.refused) line.kept = PreviewLine::Kept::kRefused;
     }
+    if (visits[i] == Visit::kHeld) line.kept = PreviewLine::Kept::kHeld;
     if (visits[i] == Visit::kNoExactForm) {
       line.kept = PreviewLine::Kept::kNoExactForm;
       line.own_name = names.WithoutExactForm(i);
@@ -425,6 +431,7 @@ std::string KeptReason(const PreviewLine& line) {
                   ShellQuote(line.new_name);
       return reason;
     }
+    case Kept::kHeld: return "holds nametidy-here's records";
     case Kept::kRefused: break;
   }
   const std::string_view name = line.refused.in_new_name ? line.new_name : line.old_name;

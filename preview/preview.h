@@ -81,6 +81,9 @@ struct NameRules {
   // The number of the code page of the pass's byte-string calls, where
   // some names have no exact form in it (Windows); else 0.
   unsigned code_page = 0;
+  // A name the pass keeps, whatever the cleaning makes of it (the entry
+  // that holds nametidy-here's records, for its own pass); else empty.
+  std::string_view held = {};
 };
 
 // What the pass would do to one entry.
@@ -96,6 +99,7 @@ struct PreviewLine {
                     // pass's search yields a look-alike, which names no
                     // entry or another (`holder_name`, which the visit
                     // renames to `new_name`)
+    kHeld,          // NameRules::held
   };
   Outcome outcome;
   std::uint32_t entry = 0;  // the entry's index in the names previewed

@@ -30,6 +30,27 @@ TEST(PreviewPassTest, TellsRenamedKeptAndCleanEntries) {
   EXPECT_EQ(lines[3].outcome, Outcome::kClean);
 }
 
+// nametidy-here keeps the entry that holds its records, and the name it
+// keeps is then taken for the renames after it.
+TEST(PreviewPassTest, KeepsTheNameItIsToldToHold) {
+  NameTable names;
+  for (const char* name : {"app_state.d", "app state-dsp.d", "x_y.mp3"}) names.Add(name);
+  std::vector<PreviewLine::Kept> kept;
+  std::vector<Outcome> outcomes;
+  PreviewPass(names, {.held = "app_state.d"}, [&](const PreviewLine& line) {
+    outcomes.push_back(line.outcome);
+    kept.push_back(line.kept);
+    if (line.kept == PreviewLine::Kept::kHeld) {
+      EXPECT_EQ(KeptReason(line), "holds nametidy-here's records");
+    }
+  });
+  EXPECT_EQ(outcomes, (std::vector{Outcome::kKept, Outcome::kRenamed, Outcome::kRenamed}));
+  EXPECT_EQ(kept[0], PreviewLine::Kept::kHeld);
+  // Without it, the first takes the name the second would.
+  EXPECT_EQ(Outcomes({"app_state.d", "app state-dsp.d", "x_y.mp3"}),
+            (std::vector{Outcome::kRenamed, Outcome::kKept, Outcome::kRenamed}));
+}
+
 TEST(PreviewPassTest, FollowsTheOrderOfTheSearch) {
   // Two names cleaning to one free name: the first takes it.
   EXPECT_EQ(Outcomes({"a_b.x", "a b-dsp.x"}), (std::vector{Outcome::kRenamed, Outcome::kKept}));

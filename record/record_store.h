@@ -124,14 +124,25 @@ class FolderRecords {
                        std::size_t& moved);
   // The path for the record of a new pass, after every one there is.
   std::string NextPass() const;
+  // Keeps what Open made: a record is kept there now. Without it, the lock
+  // and the folders that Open made are taken away again at the end, so that
+  // a run that recorded nothing leaves nothing behind.
+  void Keep() { keep_ = true; }
   const std::string& folder() const { return folder_; }
   // The folder of the records kept under `key`.
   std::string FolderOf(const std::string& key) const { return state_ + kPathSeparator + key; }
 
  private:
+  // Takes away the lock and the folders that Open made, where they hold
+  // nothing else.
+  void Unmake() noexcept;
+
   std::string state_, folder_;
   int lock_ = -1;
   int state_fd_ = -1, folder_fd_ = -1;  // POSIX: the two folders, held open
+  std::vector<std::string> made_;       // the folders Open made, outermost first
+  bool made_lock_ = false;
+  bool keep_ = false;
 };
 
 // Reads the record at `path` whole into `bytes`: "" or the message why not.

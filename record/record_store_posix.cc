@@ -56,12 +56,14 @@ std::string Untrusted(const struct stat& found, Trust trust) {
 // Opens the entry `name` of the folder `at` (a descriptor) as a folder of
 // `trust`, never through a symbolic link, making it (mode 0700) where
 // `make` and it is missing: the descriptor, or -1 and `problem` (naming
-// `path`, the entry's path).
+// `path`, the entry's path). Adds `path` to `made` where it made it.
 int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust trust, bool make,
-                 std::string& problem) {
+                 std::string& problem, std::vector<std::string>* made = nullptr) {
   int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && make) {
-    if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdirat(at, name.c_str(), 0700) == 0) {
+      if (made != nullptr) made->push_back(path);
+    } else if (errno != EEXIST) {
       problem = Why("cannot make the state folder " + path, errno);
       return -1;
     }
@@ -93,8 +95,10 @@ int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust
 // those missing (mode 0700). A symbolic link on the way is followed only
 // where it is the user's or root's (the folder it is in was checked, and
 // only they could have made it there), and what it names is walked in
-// turn. The descriptor, or -1 and `problem`.
-int OpenStateFolder(const std::string& path, std::string& problem) {
+// turn. The descriptor, or -1 and `problem`; the folders it made are added
+// to `made`, outermost first.
+int OpenStateFolder(const std::string& path, std::string& problem,
+                    std::vector<std::string>& made) {
   std::vector<std::string> left;  // the components still to walk, last first
   const auto push_components = [&](std::string_view text) {
     std::vector<std::string> parts;
@@ -148,7 +152,7 @@ int OpenStateFolder(const std::string& path, std::string& problem) {
       continue;
     }
     const Trust trust = left.empty() ? Trust::kFolder : Trust::kAbove;
-    const int next = OpenFolderAt(fd, name, here, trust, true, problem);
+    const int next = OpenFolderAt(fd, name, here, trust, true, problem, &made);
     close(fd);
     if (next < 0) return -1;
     fd = next;
@@ -246,6 +250,7 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
 bool RecordFile::Sync() noexcept { return fsync(fd_) == 0; }
 
 FolderRecords::~FolderRecords() {
+  if (!keep_) Unmake();
   if (lock_ >= 0) close(lock_);  // and with it the lock
   if (folder_fd_ >= 0) close(folder_fd_);
   if (state_fd_ >= 0) close(state_fd_);
@@ -254,28 +259,55 @@ FolderRecords::~FolderRecords() {
 std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait,
                                 bool lock) {
   std::string problem;
-  state_fd_ = OpenStateFolder(state, problem);
+  state_fd_ = OpenStateFolder(state, problem, made_);
   if (state_fd_ < 0) return problem;
   state_ = state;
   folder_ = state + "/" + key;
-  folder_fd_ = OpenFolderAt(state_fd_, key, folder_, Trust::kFolder, true, problem);
+  folder_fd_ = OpenFolderAt(state_fd_, key, folder_, Trust::kFolder, true, problem, &made_);
   if (folder_fd_ < 0) return problem;
   if (!lock) return {};
   const std::string lock_path = folder_ + "/lock";
-  lock_ = openat(folder_fd_, "lock", O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_ < 0) {
-    if (errno == ELOOP) return lock_path + " is a symbolic link";
-    return Why("cannot write in the state folder " + folder_, errno);
+  // The lock is taken on the file that is at its path once it is held: one
+  // that a run which made it took away meanwhile is not the lock.
+  for (int tries = 0;; ++tries) {
+    constexpr int kFlags = O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+    made_lock_ = true;
+    lock_ = openat(folder_fd_, "lock", kFlags | O_CREAT | O_EXCL, 0600);
+    if (lock_ < 0 && errno == EEXIST) {
+      made_lock_ = false;
+      lock_ = openat(folder_fd_, "lock", kFlags);
+    }
+    if (lock_ < 0) {
+      made_lock_ = false;
+      if (errno == ELOOP) return lock_path + " is a symbolic link";
+      if (errno == ENOENT && tries < 10) continue;
+      return Why("cannot write in the state folder " + folder_, errno);
+    }
+    struct stat found, there;
+    if (fstat(lock_, &found) != 0) return Why("cannot look at " + lock_path, errno);
+    if (const std::string wrong = Untrusted(found, Trust::kFile); !wrong.empty())
+      return lock_path + " " + wrong;
+    if (flock(lock_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+      if (errno == EWOULDBLOCK) return "busy";
+      return Why("cannot lock " + lock_path, errno);
+    }
+    if (fstatat(folder_fd_, "lock", &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_ino == found.st_ino && there.st_dev == found.st_dev)
+      return {};
+    close(lock_);
+    lock_ = -1;
+    if (tries == 10) return "cannot lock " + lock_path + ": it is made and taken away again";
   }
-  struct stat found;
-  if (fstat(lock_, &found) != 0) return Why("cannot look at " + lock_path, errno);
-  if (const std::string wrong = Untrusted(found, Trust::kFile); !wrong.empty())
-    return lock_path + " " + wrong;
-  if (flock(lock_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    if (errno == EWOULDBLOCK) return "busy";
-    return Why("cannot lock " + lock_path, errno);
-  }
-  return {};
+}
+
+void FolderRecords::Unmake() noexcept {
+  // The lock first, while it is held; then the folders, innermost first,
+  // where they are empty.
+  if (made_lock_ && folder_fd_ >= 0) unlinkat(folder_fd_, "lock", 0);
+  made_lock_ = false;
+  for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+    if (rmdir(folder->c_str()) != 0) break;
+  made_.clear();
 }
 
 std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
@@ -363,6 +395,7 @@ std::string FolderRecords::TakeOver(const std::string& key,
   }
   if (lock >= 0) close(lock);
   moved = done.size();
+  if (moved > 0) keep_ = true;  // records are kept here now
   return problem;
 }
 

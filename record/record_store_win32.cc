@@ -39,16 +39,18 @@ std::string Why(const std::string& what, DWORD error) {
   return what + ": " + SystemErrorText(error);
 }
 
-// Makes the folder `path` and those above it that are missing: 0 or the
-// error.
-DWORD MakeFolders(const std::string& path) {
+// Makes the folder `path` and those above it that are missing, adding each
+// made to `made`: 0 or the error.
+DWORD MakeFolders(const std::string& path, std::vector<std::string>& made) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '\\' && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
     if (part.size() <= 3 && part.size() >= 2 && part[1] == ':') continue;  // a drive
     if (part.starts_with("\\\\") && std::count(part.begin() + 2, part.end(), '\\') < 2)
       continue;  // a share's server and name
-    if (!CreateDirectoryW(Wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (CreateDirectoryW(Wide(part).c_str(), nullptr))
+      made.push_back(part);
+    else if (GetLastError() != ERROR_ALREADY_EXISTS)
       return GetLastError();
   }
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
@@ -196,18 +198,36 @@ bool RecordFile::Sync() noexcept {
 }
 
 FolderRecords::~FolderRecords() {
+  if (!keep_) Unmake();
   if (lock_ >= 0) CloseHandle(AsHandle(lock_));  // and with it the lock
+}
+
+void FolderRecords::Unmake() noexcept {
+  // The lock is let go first: a file open elsewhere (another run's, which
+  // waits for it) is not deleted, and is left. Then the folders, innermost
+  // first, where they are empty.
+  if (made_lock_) {
+    CloseHandle(AsHandle(lock_));
+    lock_ = -1;
+    DeleteFileW(Wide(folder_ + "\\lock").c_str());
+  }
+  made_lock_ = false;
+  for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+    if (!RemoveDirectoryW(Wide(*folder).c_str())) break;
+  made_.clear();
 }
 
 std::string FolderRecords::Open(const std::string& state, const std::string& key, bool wait,
                                 bool lock) {
-  if (const DWORD error = MakeFolders(state))
+  if (const DWORD error = MakeFolders(state, made_))
     return Why("cannot make the state folder " + state, error);
   state_ = state;
   folder_ = state + "\\" + key;
   if (const std::string wrong = WhyNotTrusted(Wide(state), true); !wrong.empty())
     return state + " " + wrong;
-  if (!CreateDirectoryW(Wide(folder_).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+  if (CreateDirectoryW(Wide(folder_).c_str(), nullptr))
+    made_.push_back(folder_);
+  else if (GetLastError() != ERROR_ALREADY_EXISTS)
     return Why("cannot make the state folder " + folder_, GetLastError());
   if (const std::string wrong = WhyNotTrusted(Wide(folder_), true); !wrong.empty())
     return folder_ + " " + wrong;
@@ -218,6 +238,7 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return Why("cannot write in the state folder " + folder_, GetLastError());
+  made_lock_ = GetLastError() != ERROR_ALREADY_EXISTS;  // OPEN_ALWAYS says which
   lock_ = AsDescriptor(file);
   if (const std::string wrong = WhyNotTrustedHandle(file, false); !wrong.empty())
     return lock_path + " " + wrong;
