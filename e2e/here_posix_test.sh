@@ -25,6 +25,8 @@
 #   undo-cut   an undo killed between a rename back and its record, and a
 #              full disk under the state folder before the undo
 #   held       the state folder, or a folder on its path, in the folder tidied
+#   records    --history --all, a pass recorded at a folder's path for a
+#              folder that was there before, and --forget
 #   tree       the documents' recipes that tidy and undo a tree of folders
 #   unverified on a file system without lasting identities (the matrix's
 #              exfat-fuse), the undo matches loosely and says so
@@ -601,6 +603,37 @@ case $case in
         fail "$state: the undo failed: $(cat "$scratch/out")"
       [[ -e $dir/a-dsp.txt ]] || fail "$state: the undo did not find the record: $(cat "$scratch/out")"
     done
+    ;;
+
+  records)
+    for name in there gone replaced moved; do
+      mkdir "$scratch/$name" && printf x >"$scratch/$name/a-dsp.txt"
+      "$here" --yes "$scratch/$name" >/dev/null || fail "the pass in $name failed"
+    done
+    rm -rf "$scratch/gone" "$scratch/replaced"
+    mkdir "$scratch/replaced"
+    # Moved to another file system and back: a copy, of another identity.
+    cp -a "$scratch/moved" "$scratch/moved.copy" && rm -rf "$scratch/moved" && mv "$scratch/moved.copy" "$scratch/moved"
+    "$here" --history --all >"$scratch/out" 2>&1 || fail "--history --all failed: $(cat "$scratch/out")"
+    for line in "$scratch/there  1 pass  (that folder is there)" "$scratch/gone  1 pass  (no folder is there now)" \
+        "$scratch/replaced  1 pass  (another folder is there now)" "$scratch/moved  1 pass  (another folder is there now)"; do
+      grep -qF "$line  $XDG_STATE_HOME/nametidy/" "$scratch/out" || fail "--history --all does not say: $line: $(cat "$scratch/out")"
+    done
+    for mode in --history --undo; do
+      "$here" "$mode" "$scratch/moved" </dev/null >"$scratch/out" 2>&1
+      grep -q '^A pass was recorded at this path for a folder of another identity' "$scratch/out" ||
+        fail "$mode does not tell of the record made at the path: $(cat "$scratch/out")"
+    done
+    # --forget asks first, and forgets the folder's records alone.
+    "$here" --forget "$scratch/there" </dev/null >"$scratch/out" 2>&1
+    status=$?
+    ((status == 1)) || fail "--forget answered no: status $status"
+    "$here" --history "$scratch/there" | grep -q '1 renamed' || fail "--forget answered no forgot the pass"
+    "$here" --forget --yes "$scratch/there" >"$scratch/out" 2>&1 || fail "--forget failed: $(cat "$scratch/out")"
+    grep -qxF '1 forgotten.' "$scratch/out" || fail "--forget says $(cat "$scratch/out")"
+    "$here" --history "$scratch/there" | grep -q '^No pass of nametidy-here is recorded' || fail "--forget left the pass"
+    [[ $("$here" --history --all | grep -c ' pass  (') == 3 ]] || fail "--forget forgot another folder's records"
+    [[ -e $scratch/there/a.txt ]] || fail "--forget renamed an entry"
     ;;
 
   tree)

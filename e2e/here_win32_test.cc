@@ -175,6 +175,27 @@ TEST_F(TidyHereTest, RecordsARenameWhoseOldNameALaterRenameTakesAndUndoesBoth) {
   EXPECT_NE(nothing.out.find("Nothing to undo in "), std::string::npos) << nothing.out;
 }
 
+// A folder tidied by nametidy-here 1.2, whose log names it: --undo and
+// --history say so, and why that log is not undone, and leave it as it is.
+TEST_F(TidyHereTest, TellsOfTheLogOfAnOlderVersionThatNamesTheFolder) {
+  fs::create_directory(appdata_ / "nametidy");
+  const fs::path log = appdata_ / "nametidy" / "renames.log";
+  const std::string line =
+      "2026-11-02 10:00:00\t" + Utf8(folder_) + "\\\tc_d.mp3\tc d.mp3\n";  // a trailing backslash
+  std::ofstream(log, std::ios::binary) << "2026-11-02 09:00:00\tC:\\Other\ta_b.mp3\ta b.mp3\n" << line;
+  const std::string before = FileContents(log);
+  for (const char* mode : {"--undo", "--history"}) {
+    const ToolRun run = Here({mode, "--yes", Utf8(folder_)});
+    EXPECT_NE(run.out.find("This folder was tidied by nametidy-here 1.2, whose log "),
+              std::string::npos)
+        << mode << ": " << run.out;
+  }
+  EXPECT_EQ(FileContents(log), before);
+  const fs::path other = dir_ / "other";
+  fs::create_directory(other);
+  EXPECT_EQ(Here({"--history", Utf8(other)}).out.find("nametidy-here 1.2"), std::string::npos);
+}
+
 // The folder named in other capitals than when it was tidied is the same
 // folder, not one moved since.
 TEST_F(TidyHereTest, DoesNotSayAFolderMovedThatIsNamedInOtherCapitals) {

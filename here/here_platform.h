@@ -33,6 +33,8 @@ std::int32_t EnterFolder(const std::string& folder);
 // generation of its inode where the file system keeps one (ext2, ext3,
 // ext4), which a folder made anew at a freed inode number does not share.
 FolderMarks MarksOfFolder();
+// The same of the folder at the full path `path`.
+FolderMarks MarksOfFolderAt(const std::string& path);
 
 // Why EnterFolder failed with `error`, in words.
 std::string WhyNotEntered(std::int32_t error);
@@ -56,6 +58,12 @@ std::string RealPath(const std::string& path);
 // The path of the working directory, as it is shown and recorded; empty,
 // with errno set, where it cannot be found.
 std::string WorkingDirectoryPath();
+
+// The log that nametidy-here 1.2 kept of its renames (renames.log in the
+// state folder, Windows only: one line a rename, the time, the folder, the
+// old name and the new, tab-separated), where a line of it names the folder
+// at `path`: the log's path; else empty.
+std::string LegacyLogNaming(const std::string& path);
 
 // The user's state folder for nametidy (see StateFolder), or empty; and
 // why it is empty, in words.

@@ -38,10 +38,11 @@ std::int32_t EnterFolder(const std::string& folder) {
   return 0;
 }
 
-FolderMarks MarksOfFolder() {
+namespace {
+FolderMarks MarksOf(int folder) {
   FolderMarks marks;
   struct statfs found;
-  if (fstatfs(held_folder, &found) == 0) {
+  if (fstatfs(folder, &found) == 0) {
     std::uint32_t halves[2];
     static_assert(sizeof halves == sizeof found.f_fsid);
     std::memcpy(halves, &found.f_fsid, sizeof halves);
@@ -49,10 +50,21 @@ FolderMarks MarksOfFolder() {
   }
   // The kernel writes an int, whatever the ioctl's number says.
   int generation = 0;
-  if (ioctl(held_folder, FS_IOC_GETVERSION, &generation) == 0) {
+  if (ioctl(folder, FS_IOC_GETVERSION, &generation) == 0) {
     marks.has_generation = true;
     marks.generation = static_cast<std::uint32_t>(generation);
   }
+  return marks;
+}
+}  // namespace
+
+FolderMarks MarksOfFolder() { return MarksOf(held_folder); }
+
+FolderMarks MarksOfFolderAt(const std::string& path) {
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return {};
+  const FolderMarks marks = MarksOf(folder);
+  close(folder);
   return marks;
 }
 
@@ -78,6 +90,9 @@ std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) 
 }
 
 std::string ListedName(std::string_view name) { return std::string(name); }
+
+// nametidy-here 1.2 ran on Windows alone.
+std::string LegacyLogNaming(const std::string&) { return {}; }
 
 std::string RealPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);

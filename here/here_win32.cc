@@ -8,6 +8,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "here.h"
@@ -15,6 +16,7 @@
 #include "preview_platform.h"
 #include "record_store.h"
 #include "rename_back_win32.h"
+#include "state_trust_win32.h"
 #include "windows_text.h"
 
 namespace {
@@ -69,6 +71,10 @@ std::int32_t EnterFolder(const std::string& folder) {
 // file ID is never given again, so no generation is needed.
 FolderMarks MarksOfFolder() { return {.file_system = IdentifyNamed(".").device}; }
 
+FolderMarks MarksOfFolderAt(const std::string& path) {
+  return {.file_system = IdentifyNamed(path).device};
+}
+
 // NTFS and FAT compare names by the volume's table of capitals; the
 // system's own, with which the pass's listing is compared, stands for it.
 bool FolderFoldsCase() { return true; }
@@ -106,6 +112,44 @@ std::string ListedName(std::string_view name) {
 }
 
 std::string RealPath(const std::string& path) { return path; }
+
+std::string LegacyLogNaming(const std::string& path) {
+  const std::string state = UserStateFolder();
+  if (state.empty()) return {};
+  const std::string log = state + "\\renames.log";
+  const HANDLE file = CreateFileW(Wide(log).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  // Only the user's own log is read, and no more of it than a log of a
+  // million renames holds.
+  std::string bytes;
+  if (WhyNotTrustedHandle(file, false).empty()) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (bytes.size() < (64u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0)
+      bytes.append(buffer, got);
+  }
+  CloseHandle(file);
+  // The folder as 1.2 wrote it (as the verb gave it): compared as Windows
+  // compares paths, without a trailing backslash but for a drive's root.
+  const auto key = [](std::string_view folder) {
+    if (folder.size() > 3 && folder.back() == '\\') folder.remove_suffix(1);
+    return FoldRecordedName(folder);
+  };
+  const std::string wanted = key(path);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    const std::string_view line = std::string_view(bytes).substr(at, end - at);
+    const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+    if (first != std::string_view::npos && second != std::string_view::npos &&
+        key(line.substr(first + 1, second - first - 1)) == wanted)
+      return log;
+    at = end + 1;
+  }
+  return {};
+}
 
 std::string WorkingDirectoryPath() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);

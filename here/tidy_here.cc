@@ -35,6 +35,8 @@ constexpr const char* kHelp =
     "       nametidy-here --preview [FOLDER]\n"
     "       nametidy-here --undo [--yes] [FOLDER]\n"
     "       nametidy-here --history [FOLDER]\n"
+    "       nametidy-here --history --all\n"
+    "       nametidy-here --forget [--yes] [FOLDER]\n"
     "       nametidy-here --help | --version\n"
     "\n"
     "Shows what nametidy would do in FOLDER (the working directory if none is\n"
@@ -53,7 +55,11 @@ constexpr const char* kHelp =
     "             undone: shows what it would restore and why not the rest, and\n"
     "             asks; it never replaces an entry, and renames back only the\n"
     "             entry that the pass renamed\n"
-    "  --history  list the recorded passes of the folder\n"
+    "  --history  list the recorded passes of the folder; with --all, every\n"
+    "             folder that has records: its path, its passes, whether that\n"
+    "             folder is still there, and where its records are kept\n"
+    "  --forget   delete the folder's records, once asked: its passes can then\n"
+    "             no longer be undone\n"
     "\n"
     "Exit status: 0 everything asked was done, or nothing to do (an entry kept\n"
     "because its name is taken counts as done); 1 answered no; 2 an error\n"
@@ -62,8 +68,9 @@ constexpr const char* kHelp =
     "130 stopped by a signal or Ctrl+C, what was done recorded.\n";
 
 struct Request {
-  enum class Mode { kTidy, kPreview, kUndo, kHistory, kHelp, kVersion } mode = Mode::kTidy;
+  enum class Mode { kTidy, kPreview, kUndo, kHistory, kForget, kHelp, kVersion } mode = Mode::kTidy;
   bool yes = false;
+  bool all = false;  // --history of every folder
   const std::string* folder = nullptr;  // null: the working directory
 };
 
@@ -79,7 +86,7 @@ Request ParseArguments(const std::vector<std::string>& argv) {
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string_view argument = argv[i];
     const auto set_mode = [&](Request::Mode mode) {
-      if (mode_given) Fail("give one of --preview, --undo, --history (try --help)");
+      if (mode_given) Fail("give one of --preview, --undo, --history, --forget (try --help)");
       mode_given = true;
       request.mode = mode;
     };
@@ -94,6 +101,10 @@ Request ParseArguments(const std::vector<std::string>& argv) {
         set_mode(Request::Mode::kUndo);
       else if (argument == "--history")
         set_mode(Request::Mode::kHistory);
+      else if (argument == "--forget")
+        set_mode(Request::Mode::kForget);
+      else if (argument == "--all")
+        request.all = true;
       else if (argument == "--help")
         set_mode(Request::Mode::kHelp);
       else if (argument == "--version")
@@ -106,6 +117,8 @@ Request ParseArguments(const std::vector<std::string>& argv) {
       Fail("one folder at a time: " + ShellQuote(argument) + " (try --help)");
     }
   }
+  if (request.all && (request.mode != Request::Mode::kHistory || request.folder != nullptr))
+    Fail("--all goes with --history, and no folder (try --help)");
   return request;
 }
 
@@ -361,6 +374,40 @@ class Others {
   std::vector<std::string> paths_;
   std::size_t count_ = 0;
 };
+
+// Tells of the last record that another folder's records hold of a pass made
+// at this folder's path: a folder moved to another file system and back,
+// say, has another identity, and its records are kept under the old one.
+void TellOfRecordsMadeAtPath(const FolderRecords& records, const Folder& folder) {
+  const FoldName fold = FolderFoldsCase() ? FoldRecordedName : nullptr;
+  const auto key = [fold](std::string_view path) { return fold ? fold(path) : std::string(path); };
+  const std::string here = key(folder.path);
+  std::string found;
+  for (const std::string& other : records.Keys()) {
+    if (records.FolderOf(other) == records.folder()) continue;
+    for (const std::string& path : records.Passes(other)) {
+      std::string bytes;
+      if (!ReadRecordFile(path, bytes).empty()) continue;
+      RecordReading reading = ReadRecord(bytes);
+      if (reading.problem == RecordProblem::kNone && !reading.pass.cut_before_start &&
+          ReadableNames(reading.pass) && key(reading.pass.path) == here)
+        found = path;
+    }
+  }
+  if (found.empty()) return;
+  Say("A pass was recorded at this path for a folder of another identity (this one moved away "
+      "and back, across file systems, say): " +
+      found + ". It is kept there, and not undone from here.\n");
+}
+
+// Tells of nametidy-here 1.2's log, where it names this folder.
+void TellOfLegacyLog(const Folder& folder) {
+  const std::string log = LegacyLogNaming(folder.path);
+  if (log.empty()) return;
+  Say("This folder was tidied by nametidy-here 1.2, whose log " + log +
+      " lists each rename by its names alone, not by the entry renamed: it cannot be undone "
+      "safely from there, and the log is left as it is.\n");
+}
 
 // Reads the record at `path`, refusing one it cannot read whole; a record
 // is never changed for being refused.
@@ -679,7 +726,7 @@ int Undo(const Request& request) {
   std::vector<UndoStep> steps;
   std::vector<std::string> copied;  // the folders this one is a copy of
   Others others;
-  bool folder_unverified = false;
+  bool folder_unverified = false, any_of_this_folder = false;
   for (std::size_t i = paths.size(); i-- > 0 && path.empty();) {
     pass = ReadPass(paths[i]);
     if (CopyOfItsFolder(pass, folder)) {
@@ -693,6 +740,7 @@ int Undo(const Request& request) {
       continue;
     }
     folder_unverified = fit == RecordFit::kThisFolderUnverified;
+    any_of_this_folder = true;
     SettleCutUndo(paths[i], pass, look_up);
     // A record taken over from another number of the folder's device names
     // that number for the folder and its entries.
@@ -719,6 +767,8 @@ int Undo(const Request& request) {
           ", which is still there: this folder is a copy of it (a snapshot, say), and they are " +
           "undone from there.\n");
     if (paths.empty()) TellOfKin(records, folder);
+    if (!any_of_this_folder) TellOfRecordsMadeAtPath(records, folder);
+    if (!any_of_this_folder) TellOfLegacyLog(folder);
     if (paths.empty() && !folder.stable)
       Say("On this file system a folder's record is found by its path: a folder moved or\n"
           "renamed since its pass is undone once it is back at the path it had then.\n");
@@ -897,12 +947,95 @@ int History(const Request& request) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
     others.Tell(records);
     TellOfKin(records, folder);
+    TellOfRecordsMadeAtPath(records, folder);
+    TellOfLegacyLog(folder);
     return 0;
   }
   Say("Passes recorded for " + ShellQuote(folder.path) + " in " + kept_in + ":\n");
   for (std::size_t i = 0; i < passes.size(); ++i)
     Say(HistoryLine(i + 1, passes[i]) + HistoryRenames(passes[i]));
   others.Tell(records);
+  return 0;
+}
+
+// Every folder that has records, with the path its last record names, its
+// passes, whether the folder at that path now is it, and where its records
+// are kept.
+int HistoryOfAll() {
+  const std::string state = UserStateFolder();
+  if (state.empty()) Fail(std::string("no state folder for the records: ") + kNoStateFolder);
+  FolderRecords records;
+  const std::string problem = records.OpenState(state);
+  std::size_t folders = 0;
+  if (problem.empty()) {
+    for (const std::string& key : records.Keys()) {
+      const std::vector<std::string> passes = records.Passes(key);
+      if (passes.empty()) continue;
+      if (folders++ == 0) Say("Folders with passes recorded in " + state + ":\n");
+      std::string bytes;
+      std::string why = ReadRecordFile(passes.back(), bytes);
+      RecordReading reading = ReadRecord(bytes);
+      if (why.empty() && (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start ||
+                          !ReadableNames(reading.pass)))
+        why = passes.back() + " cannot be read";
+      const std::string count =
+          std::to_string(passes.size()) + (passes.size() == 1 ? " pass" : " passes");
+      if (!why.empty()) {
+        Say("?  " + count + "  (" + why + ")  " + records.FolderOf(key) + "\n");
+        continue;
+      }
+      const PassRecord& pass = reading.pass;
+      const EntryIdentity there = IdentifyFolderAt(pass.path);
+      const char* now = !there.known ? "no folder is there now"
+                        : FitOfRecord(pass, there, MarksOfFolderAt(pass.path)) ==
+                                RecordFit::kAnotherFolder
+                            ? "another folder is there now"
+                            : "that folder is there";
+      Say(ShellQuote(pass.path) + "  " + count + "  (" + now + ")  " + records.FolderOf(key) +
+          "\n");
+    }
+  } else if (problem != "none") {
+    Fail(problem);
+  }
+  if (folders == 0) Say("No folder has passes of nametidy-here recorded.\n");
+  return 0;
+}
+
+// Deletes the records of the folder's passes, once asked.
+int Forget(const Request& request) {
+  const Folder folder = OpenFolder(request.folder);
+  FolderRecords records;
+  OpenRecords(records, folder);
+  std::vector<std::string> paths;
+  std::vector<PassRecord> passes;
+  for (const std::string& path : records.Passes()) {
+    PassRecord pass = ReadPass(path);
+    if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder) continue;
+    paths.push_back(path);
+    passes.push_back(std::move(pass));
+  }
+  if (paths.empty()) {
+    Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
+    return 0;
+  }
+  Say("Passes recorded for " + ShellQuote(folder.path) + " in " + records.folder() + ":\n");
+  for (std::size_t i = 0; i < passes.size(); ++i) Say(HistoryLine(i + 1, passes[i]));
+  const std::string count = std::to_string(paths.size()) + (paths.size() == 1 ? " pass" : " passes");
+  if (!request.yes &&
+      !Ask("\nForget " + count + "? Their renames can then no longer be undone. [y/N] ")) {
+    Say("Nothing forgotten.\n");
+    return 1;
+  }
+  std::size_t forgotten = 0;
+  for (const std::string& path : paths) {
+    if (const std::string problem = records.Forget(path); !problem.empty()) {
+      Say(std::to_string(forgotten) + " forgotten.\n");
+      Fail(problem);
+    }
+    ++forgotten;
+  }
+  records.ForgetFolder();
+  Say(std::to_string(forgotten) + " forgotten.\n");
   return 0;
 }
 
@@ -914,7 +1047,8 @@ int Run(const std::vector<std::string>& arguments) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
     case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
     case Request::Mode::kUndo: return Undo(request);
-    case Request::Mode::kHistory: return History(request);
+    case Request::Mode::kHistory: return request.all ? HistoryOfAll() : History(request);
+    case Request::Mode::kForget: return Forget(request);
     case Request::Mode::kTidy:
     case Request::Mode::kPreview: return Tidy(request);
   }

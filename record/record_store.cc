@@ -40,6 +40,22 @@ bool IsPassName(std::string_view name) {
          name.find_first_not_of("0123456789") == name.size() - 5;
 }
 
+bool IsKeyName(std::string_view name) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  if (name.starts_with("path-"))
+    return name.size() == 21 && name.find_first_not_of(kHex, 5) == std::string_view::npos;
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t end = std::min(name.find('-', at), name.size());
+    if (end == at || end - at > 16 || name.substr(at, end - at).find_first_not_of(kHex) !=
+                                          std::string_view::npos)
+      return false;
+    ++parts;
+    at = end + 1;
+  }
+  return parts == 2 || parts == 3;
+}
+
 bool PassOrder(std::string_view a, std::string_view b) {
   const std::string_view name_a = a.substr(a.find_last_of("/\\") + 1),
                          name_b = b.substr(b.find_last_of("/\\") + 1);

@@ -42,6 +42,10 @@ extern const char kPathSeparator;
 bool IsPassName(std::string_view name);
 bool PassOrder(std::string_view a, std::string_view b);
 
+// Whether `name` is a key of FolderKey's: hexadecimal numbers joined by '-'
+// (two or three), or "path-" and sixteen of them.
+bool IsKeyName(std::string_view name);
+
 // The name of the subfolder that keeps the records of the folder with
 // `identity` at `path`: by its identity where identities are stable, so
 // that it is found after a move; else by its path.
@@ -122,6 +126,16 @@ class FolderRecords {
   // one cannot be moved, none. "" or why not ("busy": the lock is held).
   std::string TakeOver(const std::string& key, const std::function<bool(const std::string&)>& ours,
                        std::size_t& moved);
+  // Opens the state folder `state` alone, making nothing, held to the rule
+  // above: "" or why not; "none" where it is not there.
+  std::string OpenState(const std::string& state);
+  // The keys of the folders whose records the state folder keeps.
+  std::vector<std::string> Keys() const;
+  // Deletes the record of a pass, `pass` (one of Passes()): "" or why not.
+  std::string Forget(const std::string& pass);
+  // Takes away the lock and the folder of the records once they hold no
+  // record.
+  void ForgetFolder() noexcept;
   // The path for the record of a new pass, after every one there is.
   std::string NextPass() const;
   // Keeps what Open made: a record is kept there now. Without it, the lock

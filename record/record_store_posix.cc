@@ -98,7 +98,7 @@ int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust
 // turn. The descriptor, or -1 and `problem`; the folders it made are added
 // to `made`, outermost first.
 int OpenStateFolder(const std::string& path, std::string& problem,
-                    std::vector<std::string>& made) {
+                    std::vector<std::string>& made, bool make = true) {
   std::vector<std::string> left;  // the components still to walk, last first
   const auto push_components = [&](std::string_view text) {
     std::vector<std::string> parts;
@@ -152,7 +152,7 @@ int OpenStateFolder(const std::string& path, std::string& problem,
       continue;
     }
     const Trust trust = left.empty() ? Trust::kFolder : Trust::kAbove;
-    const int next = OpenFolderAt(fd, name, here, trust, true, problem, &made);
+    const int next = OpenFolderAt(fd, name, here, trust, make, problem, &made);
     close(fd);
     if (next < 0) return -1;
     fd = next;
@@ -298,6 +298,47 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
     lock_ = -1;
     if (tries == 10) return "cannot lock " + lock_path + ": it is made and taken away again";
   }
+}
+
+std::string FolderRecords::OpenState(const std::string& state) {
+  std::string problem;
+  state_ = state;
+  struct stat found;
+  if (stat(state.c_str(), &found) != 0 && errno == ENOENT) return "none";
+  state_fd_ = OpenStateFolder(state, problem, made_, false);
+  return state_fd_ < 0 ? problem : std::string();
+}
+
+std::vector<std::string> FolderRecords::Keys() const {
+  std::vector<std::string> keys;
+  const int fd = state_fd_ < 0 ? -1 : dup(state_fd_);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return keys;
+  }
+  rewinddir(dir);
+  while (const dirent* entry = readdir(dir))
+    if (IsKeyName(entry->d_name)) keys.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::string FolderRecords::Forget(const std::string& pass) {
+  const std::string name = pass.substr(pass.rfind('/') + 1);
+  if (pass != folder_ + "/" + name || !IsPassName(name))
+    return pass + " is not a record of " + folder_;
+  if (unlinkat(folder_fd_, name.c_str(), 0) != 0) return Why("cannot delete " + pass, errno);
+  return {};
+}
+
+void FolderRecords::ForgetFolder() noexcept {
+  if (!Passes().empty()) return;
+  made_lock_ = true;  // the lock is held: it goes, and the folder with it
+  made_ = {folder_};
+  Unmake();
+  keep_ = true;  // nothing left to take away at the end
 }
 
 void FolderRecords::Unmake() noexcept {

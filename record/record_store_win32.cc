@@ -275,6 +275,50 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
   return passes;
 }
 
+std::string FolderRecords::OpenState(const std::string& state) {
+  state_ = state;
+  const DWORD attributes = GetFileAttributesW(Wide(state).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES &&
+      (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
+    return "none";
+  if (const std::string wrong = WhyNotTrusted(Wide(state), true); !wrong.empty())
+    return state + " " + wrong;
+  return {};
+}
+
+std::vector<std::string> FolderRecords::Keys() const {
+  std::vector<std::string> keys;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(state_ + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return keys;
+  do {
+    const std::wstring_view wide = found.cFileName;
+    if (wide.find_first_not_of(L"0123456789abcdefpath-") != std::wstring_view::npos) continue;
+    const std::string name(wide.begin(), wide.end());  // ASCII, as checked
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsKeyName(name))
+      keys.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::string FolderRecords::Forget(const std::string& pass) {
+  const std::string name = pass.substr(pass.rfind('\\') + 1);
+  if (pass != folder_ + "\\" + name || !IsPassName(name))
+    return pass + " is not a record of " + folder_;
+  if (!DeleteFileW(Wide(pass).c_str())) return Why("cannot delete " + pass, GetLastError());
+  return {};
+}
+
+void FolderRecords::ForgetFolder() noexcept {
+  if (!Passes().empty()) return;
+  made_lock_ = true;  // the lock is held: it goes, and the folder with it
+  made_ = {folder_};
+  Unmake();
+  keep_ = true;  // nothing left to take away at the end
+}
+
 // A volume keeps its serial however it is attached: a folder's key stays.
 std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity&) const { return {}; }
 
