@@ -234,6 +234,9 @@ TEST_F(CodePageTest, NametidyHereRecordsOnlyWhatItRenamedOnALegacyCodePage) {
   const std::string fullwidth = "\xef\xbc\xa1-dsp.txt", omega = "\xce\xa9-dsp.txt";
   for (const std::string& name : {fullwidth, omega, std::string("plain-dsp.txt")})
     std::ofstream(EntryPath(cwd_, name), std::ios::binary) << name;
+  // A name the code page holds, renamed: shown as the kept lines show names.
+  const std::string cafe = "Caf\xc3\xa9_bpm.mp3";
+  std::ofstream(EntryPath(cwd_, cafe), std::ios::binary) << cafe;
   const fs::path appdata = dir_ / "appdata";
   fs::create_directory(appdata);
   SetEnvironmentVariableW(L"LOCALAPPDATA", appdata.c_str());
@@ -248,17 +251,18 @@ TEST_F(CodePageTest, NametidyHereRecordsOnlyWhatItRenamedOnALegacyCodePage) {
     EXPECT_NE(tidy.out.find("kept: " + name + " (no exact form in code page 1252)\n"),
               std::string::npos)
         << tidy.out;
-  EXPECT_NE(tidy.out.find("1 would be renamed, 2 kept, 1 already clean\n"), std::string::npos)
+  EXPECT_NE(tidy.out.find("2 would be renamed, 2 kept, 1 already clean\n"), std::string::npos)
       << tidy.out;
-  EXPECT_NE(tidy.out.find("\n1 renamed, 2 kept.\n"), std::string::npos) << tidy.out;
+  EXPECT_NE(tidy.out.find("\nCaf\xc3\xa9_bpm.mp3 -> Caf\xc3\xa9.mp3\n"), std::string::npos)
+      << tidy.out;
+  EXPECT_NE(tidy.out.find("\n2 renamed, 2 kept.\n"), std::string::npos) << tidy.out;
   EXPECT_TRUE(fs::exists(EntryPath(cwd_, fullwidth)));
   EXPECT_TRUE(fs::exists(EntryPath(cwd_, omega)));
   EXPECT_TRUE(fs::exists(cwd_ / "plain.txt"));
-  EXPECT_NE(history.out.find("  1 renamed, 2 kept\n"), std::string::npos) << history.out;
-  // What the undo would restore: the one rename made.
-  EXPECT_NE(undo.out.find("\nplain.txt -> plain-dsp.txt\n\nRestore 1 name? [y/N] "),
-            std::string::npos)
-      << undo.out;
+  EXPECT_NE(history.out.find("  2 renamed, 2 kept\n"), std::string::npos) << history.out;
+  // What the undo would restore: the renames made.
+  EXPECT_NE(undo.out.find("\nplain.txt -> plain-dsp.txt\n"), std::string::npos) << undo.out;
+  EXPECT_NE(undo.out.find("\nRestore 2 names? [y/N] "), std::string::npos) << undo.out;
   EXPECT_EQ(undo.exit_status, 1);
 }
 

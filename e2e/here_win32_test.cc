@@ -307,8 +307,8 @@ TEST_F(TidyHereTest, RecordsBothVisitsOfAnEntryListedAgain) {
 // Windows takes a-dsp.txt and A-DSP.txt to be one name, so only the first
 // visited is renamed; the other's rename fails, is said to have kept its
 // name, and the record holds the one rename made. The undo cannot put that
-// name back, which the twin bears to Windows, and says so: it replaces
-// nothing.
+// name back, which the twin bears to Windows, and says so, naming the twin:
+// it replaces nothing.
 TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
   const fs::path twins = ScratchBase() / "case-twins";
   if (!fs::exists(ScratchBase() / "nametidy-ntfs"))
@@ -335,7 +335,9 @@ TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
   const ToolRun history = Here({"--history", Utf8(twins)});
   EXPECT_NE(history.out.find("  1 renamed, 1 kept\n"), std::string::npos) << history.out;
   const ToolRun undo = Here({"--undo", "--yes", Utf8(twins)});
-  EXPECT_NE(undo.out.find("not restored: " + renamed + " (" + renamed + " is taken)\n"),
+  // The twin bears the old name to Windows, and is named as it bears it.
+  const std::string twin = renamed == "a-dsp.txt" ? "A-DSP.txt" : "a-dsp.txt";
+  EXPECT_NE(undo.out.find("not restored: " + renamed + " (" + twin + " is taken)\n"),
             std::string::npos)
       << undo.out;
   EXPECT_EQ(EntriesIn(twins), after);

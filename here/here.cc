@@ -207,7 +207,8 @@ std::string RefusalReason(const UndoStep& step, const RecordedRename& rename) {
   switch (step.refusal) {
     case UndoStep::Refusal::kNone: return {};
     case UndoStep::Refusal::kGone: return ShellQuote(rename.new_name) + " is gone";
-    case UndoStep::Refusal::kTaken: return ShellQuote(rename.old_name) + " is taken";
+    case UndoStep::Refusal::kTaken:
+      return ShellQuote(step.holder.empty() ? rename.old_name : step.holder) + " is taken";
     case UndoStep::Refusal::kOtherEntry:
       return ShellQuote(rename.new_name) + " is another entry now";
     case UndoStep::Refusal::kNotMade: return "the pass was stopped before this rename";

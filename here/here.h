@@ -74,6 +74,8 @@ struct UndoStep {
   Refusal refusal = Refusal::kNone;
   bool unverified = false;  // the entry could only be matched loosely
   EntryIdentity expected;   // the entry to rename back, as found
+  std::string holder;       // kTaken: the name its bearer bears, where the
+                            // folder folds case (else empty: the old name)
 };
 
 // The steps that undo what is left of `pass`, latest rename first, each

@@ -46,6 +46,19 @@ std::string WhyNotEntered(std::int32_t error);
 // that ended the listing.
 std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials);
 
+// The name that the entry which bears `name` (as ReadableNames gives it) in
+// the working directory bears itself: on Windows, which takes names that
+// differ in case only for one, perhaps in other capitals; `name` where none
+// bears it, and elsewhere.
+std::string NameBorne(std::string_view name);
+
+// `listed`, a name as the pass's search lists it, as people read it: on
+// Windows its bytes of the ANSI code page in UTF-8; as it is elsewhere.
+std::string ShownName(std::string_view listed);
+
+// Whether the pass's names need ShownName to be read: Windows.
+extern const bool kListedNamesNeedShowing;
+
 // The name `name` (UTF-8 on Windows, as a path gives it) as the pass's
 // search lists it: bytes of the ANSI code page on Windows, empty where it
 // has no exact form there; as it is elsewhere.

@@ -91,6 +91,12 @@ std::int32_t ListEntries(NameTable& names, std::vector<std::uint64_t>& serials) 
 
 std::string ListedName(std::string_view name) { return std::string(name); }
 
+std::string NameBorne(std::string_view name) { return std::string(name); }
+
+std::string ShownName(std::string_view listed) { return std::string(listed); }
+
+const bool kListedNamesNeedShowing = false;
+
 // nametidy-here 1.2 ran on Windows alone.
 std::string LegacyLogNaming(const std::string&) { return {}; }
 

@@ -113,6 +113,26 @@ std::string ListedName(std::string_view name) {
 
 std::string RealPath(const std::string& path) { return path; }
 
+std::string NameBorne(std::string_view name) {
+  const std::wstring wide = Wide(name);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = wide.empty() || wide.find_first_of(L"*?") != std::wstring::npos
+                            ? INVALID_HANDLE_VALUE
+                            : FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::string(name);
+  FindClose(search);
+  const std::string borne = Utf8(found.cFileName);
+  return borne.empty() ? std::string(name) : borne;
+}
+
+std::string ShownName(std::string_view listed) {
+  const Converted<std::wstring> wide = WideFromAnsi(listed);
+  const Converted<std::string> utf8 = wide ? Utf8FromWide(wide.text) : Converted<std::string>{};
+  return utf8 ? utf8.text : std::string(listed);
+}
+
+const bool kListedNamesNeedShowing = true;
+
 std::string LegacyLogNaming(const std::string& path) {
   const std::string state = UserStateFolder();
   if (state.empty()) return {};

@@ -331,6 +331,36 @@ std::string EntryHoldingState(const Folder& folder) {
   return {};
 }
 
+// A name as the pass lists it, quoted as people read it.
+std::string Shown(std::string_view listed) {
+  return ShellQuote(kListedNamesNeedShowing ? ShownName(listed) : std::string(listed));
+}
+
+// A preview line with its names as people read them (ShownName), as the
+// line of an entry kept for having no exact form in the code page shows
+// its own name.
+class ShownLine {
+ public:
+  explicit ShownLine(const PreviewLine& line) : line_(line) {
+    for (auto [name, held] : {std::pair{&line_.old_name, &old_}, {&line_.new_name, &new_},
+                              {&line_.holder_name, &holder_}, {&line_.holder_old_name, &holder_old_},
+                              {&line_.doubt, &doubt_}, {&line_.renamed_by, &renamed_by_}})
+      if (!name->empty()) *name = *held = ShownName(*name);
+    for (const std::string_view step : line.further) further_.push_back(ShownName(step));
+    further_views_.assign(further_.begin(), further_.end());
+    line_.further = further_views_;
+  }
+  ShownLine(const ShownLine&) = delete;
+  ShownLine& operator=(const ShownLine&) = delete;
+  const PreviewLine& line() const { return line_; }
+
+ private:
+  PreviewLine line_;
+  std::string old_, new_, holder_, holder_old_, doubt_, renamed_by_;
+  std::vector<std::string> further_;
+  std::vector<std::string_view> further_views_;
+};
+
 // A listing of the working directory, with the serial of each entry.
 struct Listing {
   NameTable names;
@@ -518,7 +548,7 @@ class Recorder {
     if (again) {
       ++report_.again;
       Tell([&] {
-        return "renamed again: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+        return "renamed again: " + Shown(old_view) + " -> " + Shown(ViewName(new_name)) +
                " (listed again under its new name)\n";
       });
       return;
@@ -533,7 +563,7 @@ class Recorder {
     }
     if (promise & kToRename) return;
     Tell([&] {
-      return "renamed: " + ShellQuote(old_view) + " -> " + ShellQuote(ViewName(new_name)) +
+      return "renamed: " + Shown(old_view) + " -> " + Shown(ViewName(new_name)) +
              (promise & kToKeep ? " (the preview kept it)\n" : " (not in the preview)\n");
     });
   }
@@ -546,7 +576,7 @@ class Recorder {
     if (entry != NameIndex<NameTable>::kNone &&
         (promises_[entry] & (kToRename | kCounted)) == kToRename) {
       ++report_.failed;
-      Tell([&] { return "kept: " + ShellQuote(old_view) + " (" + DescribeError(error) + ")\n"; });
+      Tell([&] { return "kept: " + Shown(old_view) + " (" + DescribeError(error) + ")\n"; });
     }
   }
   // Writes the last outcome and the end, and flushes the record to disk:
@@ -608,7 +638,7 @@ int Tidy(const Request& request) {
     if (line.outcome != PreviewLine::Outcome::kClean)
       promises[line.entry] =
           (line.outcome == PreviewLine::Outcome::kRenamed ? kToRename : kToKeep) | kStill;
-    Say(FormatLine(line, style));
+    Say(FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style));
   });
   Say(FormatSummary(counts));
   if (counts.renamed > 0 && !DirectoryWritable())
@@ -635,7 +665,13 @@ int Tidy(const Request& request) {
   // where names stand for others that the code page cannot spell).
   std::vector<std::string_view> gone;
   if (!changed.empty()) {
-    Say(ChangesLine(DescribeChanges(changed)));
+    std::vector<std::string> shown_names;  // the names of `changed`, as people read them
+    std::vector<ListingChange> shown = changed;
+    if (kListedNamesNeedShowing) {
+      shown_names.reserve(changed.size());
+      for (ListingChange& change : shown) change.name = shown_names.emplace_back(ShownName(change.name));
+    }
+    Say(ChangesLine(DescribeChanges(shown)));
     const NameIndex<NameTable> listed_now(now.names);
     for (const ListingChange& change : changed)
       if (change.kind == ListingChange::Kind::kGone &&
@@ -792,6 +828,14 @@ int Undo(const Request& request) {
     if (step.refusal == UndoStep::Refusal::kNotMade) continue;
     if (step.refusal != UndoStep::Refusal::kNone) {
       ++refused;
+      // Named as its bearer bears it: a twin in other capitals, say.
+      if (step.refusal == UndoStep::Refusal::kTaken) {
+        UndoStep named = step;
+        named.holder = NameBorne(rename.old_name);
+        Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(named, rename) +
+            ")\n");
+        continue;
+      }
       Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(step, rename) +
           ")\n");
       continue;
