@@ -51,6 +51,11 @@ export XDG_STATE_HOME=$state_home/state
 dir=$scratch/folder
 mkdir "$dir"
 
+# What a traced run of a program is started through: LeakSanitizer cannot
+# run under ptrace, so a sanitized build leaves its leak check to the runs
+# that strace does not trace (elsewhere this changes nothing).
+untraced_leaks=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+
 # Makes file `name` in $dir, holding its name.
 make_file() { printf '%s' "$1" >"$dir/$1"; }
 # The names in folder $1 (default $dir), one a line, sorted.
@@ -454,7 +459,8 @@ case $case in
       for name in "$@"; do make_file "$name"; done
     }
     # Renames from the second on fail, as a disk's error would make them.
-    fail_from_second=(strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EIO:when=2+)
+    fail_from_second=(strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EIO:when=2+
+      "${untraced_leaks[@]}")
     fresh a-dsp.txt b-dsp.txt
     expect_status 0 "a pass that renamed all" "$here" --yes "$dir"
     expect_status 0 "an undo that restored all" "$here" --undo --yes "$dir"
@@ -483,6 +489,7 @@ case $case in
       expect_status 2 "a pass whose every rename failed (a read-only mount)" "$here" --yes "$scratch/ro"
       grep -qF "is not writable: every rename listed would fail" "$scratch/out" ||
         fail "no warning before the question on a read-only mount: $(cat "$scratch/out")"
+      grep -q 'puts the names back' "$scratch/out" && fail "a pass that renamed nothing promises the undo"
       umount "$scratch/ro"
     else
       echo "SKIPPED: here statuses: a read-only bind mount needs root"
@@ -498,7 +505,7 @@ case $case in
       for ((i = 0; i < 200; ++i)); do make_file "Track_$i-dsp.mp3"; done
       # Each rename takes 10 ms: the record is lost while the pass runs.
       strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=10000 \
-        "$here" --yes "$dir" >"$scratch/out" 2>"$scratch/err" &
+        "${untraced_leaks[@]}" "$here" --yes "$dir" >"$scratch/out" 2>"$scratch/err" &
       tracer=$!
       for ((i = 0; i < 400; ++i)); do
         record=$(last_record 2>/dev/null)

@@ -741,6 +741,10 @@ int Tidy(const Request& request) {
                           " renamed, which no undo can put back\n");
     return 2;
   }
+  if (report.renamed + report.again == 0) {
+    Say("Recorded in " + record_path + "; nothing was renamed.\n");
+    return report.failed == 0 ? 0 : 2;
+  }
   Say("Recorded in " + record_path + "; nametidy-here --undo puts the names back.\n");
   if (report.failed == 0) return 0;
   return report.renamed + report.again == 0 ? 2 : 3;
