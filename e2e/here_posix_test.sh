@@ -610,6 +610,16 @@ case $case in
         fail "$state: the undo failed: $(cat "$scratch/out")"
       [[ -e $dir/a-dsp.txt ]] || fail "$state: the undo did not find the record: $(cat "$scratch/out")"
     done
+    # Through a link of the folder to another of its folders: both are kept.
+    rm -rf "$dir" && mkdir "$dir" "$dir/dot_local"
+    make_file a-dsp.txt
+    ln -s dot_local "$dir/st_link"
+    XDG_STATE_HOME=$dir/st_link/state "$here" --yes "$dir" >"$scratch/out" 2>&1 || fail "the pass through a link failed: $(cat "$scratch/out")"
+    for held in dot_local st_link; do
+      grep -qxF "kept: $held (holds nametidy-here's records)" "$scratch/out" ||
+        fail "the preview does not keep $held: $(cat "$scratch/out")"
+    done
+    [[ -d $dir/dot_local && -L $dir/st_link && -e $dir/a.txt ]] || fail "the pass through a link left $(names)"
     ;;
 
   records)

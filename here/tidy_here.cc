@@ -310,14 +310,20 @@ void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true)
   if (lock) TakeOverRenumbered(records, folder);
 }
 
-// The name of the entry of `folder` that holds the user's state folder, or
-// a folder on the way to it, as the pass lists it: renamed, it would take
-// the records with it, and the undo would find none. Empty if none does.
-std::string EntryHoldingState(const Folder& folder) {
+// The names of the entries of `folder` that hold the user's state folder,
+// or a folder on the way to it, as the pass lists them: renamed, one would
+// take the records with it, and the undo would find none. The path as given
+// is walked, whose links are entries too, and where each of its levels
+// leads, every link on the way followed.
+std::vector<std::string> EntryHoldingState(const Folder& folder) {
+  std::vector<std::string> held;
   const std::string state = UserStateFolder();
-  if (state.empty()) return {};
-  // The path as given, whose links are entries too, and the real one.
-  for (const std::string& path : {state, RealPath(state)}) {
+  if (state.empty()) return held;
+  std::vector<std::string> paths = {state, RealPath(state)};
+  for (std::size_t at = state.find(kPathSeparator); at != std::string::npos;
+       at = state.find(kPathSeparator, at + 1))
+    if (at > 0) paths.push_back(RealPath(state.substr(0, at)));
+  for (const std::string& path : paths) {
     for (std::size_t at = path.find(kPathSeparator); at != std::string::npos && at + 1 < path.size();
          at = path.find(kPathSeparator, at + 1)) {
       // The folder above the component after `at`: "/" or "C:\" at the top.
@@ -325,10 +331,13 @@ std::string EntryHoldingState(const Folder& folder) {
       const std::string above = path.substr(0, top ? at + 1 : at);
       if (!SameFolder(IdentifyFolderAt(above), folder.identity, kRecordUnit)) continue;
       const std::size_t end = path.find(kPathSeparator, at + 1);
-      return ListedName(path.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+      const std::string name =
+          ListedName(path.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+      if (!name.empty() && std::find(held.begin(), held.end(), name) == held.end())
+        held.push_back(name);
     }
   }
-  return {};
+  return held;
 }
 
 // A name as the pass lists it, quoted as people read it.
@@ -405,6 +414,15 @@ class Others {
   std::size_t count_ = 0;
 };
 
+// Tells of the passes kept for this folder that were made in the folders
+// `copied` at their paths, of which this one is a copy.
+void TellOfCopies(const std::vector<std::string>& copied) {
+  for (const std::string& original : copied)
+    Say("Passes recorded here were made in " + ShellQuote(original) +
+        ", which is still there: this folder is a copy of it (a snapshot, say), and they are " +
+        "undone from there.\n");
+}
+
 // Tells of the last record that another folder's records hold of a pass made
 // at this folder's path: a folder moved to another file system and back,
 // say, has another identity, and its records are kept under the old one.
@@ -462,6 +480,14 @@ PassRecord ReadPass(const std::string& path) {
   return std::move(reading.pass);
 }
 
+// A record taken over from another number of the folder's device names that
+// number for the folder and its entries: they are on the folder's now.
+void OnTheFoldersDevice(PassRecord& pass, const Folder& folder) {
+  if (!pass.stable || pass.folder.serial != folder.identity.serial) return;
+  pass.folder.device = folder.identity.device;
+  for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
+}
+
 // Settles a record that an undo cut short after it asked for a rename
 // back, before anything else is read from it: the entry tells whether the
 // rename back was made, and the record is made to say so (its 'U' added,
@@ -516,13 +542,14 @@ class Recorder {
   // `listed`: the entries the preview listed, by name; `promises`: what it
   // said of them (Promise bits, by index); `entries`: how many the folder
   // holds.
-  // `held`: the name of the entry that holds the records, kept.
+  // `held`: the rules of the preview, whose held names (the entries that
+  // hold the records) are kept.
   Recorder(RecordFile& file, const NameIndex<NameTable>& listed,
-           std::vector<std::uint8_t>& promises, std::size_t entries, std::string_view held)
+           std::vector<std::uint8_t>& promises, std::size_t entries, const NameRules& held)
       : file_(file), listed_(listed), promises_(promises), given_(2 * entries), held_(held) {}
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept {
     if (error_ != 0) return false;
-    if (!held_.empty() && ViewName(old_name) == held_) return false;  // as the preview said
+    if (Held(ViewName(old_name))) return false;  // as the preview said
     const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
                            new_recorded = RecordedName(ViewName(new_name), new_room_);
     // A name with no form in the record is not renamed: it could not be
@@ -582,7 +609,11 @@ class Recorder {
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
   // `kept`: the closing line's count of entries kept.
+  // Whether the pass stopped renaming because its record could not be
+  // written: else an error of Finish's came after its last rename.
+  bool stopped() const noexcept { return error_ != 0 && !finishing_; }
   int Finish(std::int64_t time, std::uint64_t kept) noexcept {
+    if (error_ == 0) finishing_ = true;
     buffer_.End(time, made_, report_.again, kept);
     if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
     if (error_ == 0 && !file_.Sync()) error_ = errno;
@@ -610,10 +641,23 @@ class Recorder {
   EntryBuffer buffer_;
   std::array<char, 2 * kNameCapacity> old_room_, new_room_;
   GivenNames given_;  // the names this pass gave, with the serials of their entries
-  std::string_view held_;
+  // Whether `name` is one of the held, compared as the preview compared it
+  // (which allocates only where the records' folder is in this one).
+  bool Held(std::string_view name) const noexcept {
+    if (held_.held.empty()) return false;
+    try {
+      return std::ranges::any_of(held_.held, [&](const std::string& held) {
+        return held_.fold ? held_.fold(held) == held_.fold(name) : held == name;
+      });
+    } catch (...) {  // out of memory: not renamed, to be safe
+      return true;
+    }
+  }
+  const NameRules& held_;
   std::uint64_t made_ = 0;
   PassReport report_;
   bool told_ = false;
+  bool finishing_ = false;  // no error before Finish
   int error_ = 0;
 };
 
@@ -627,7 +671,7 @@ int Tidy(const Request& request) {
   Say("Folder: " + ShellQuote(folder.path) + "\n\n");
   const Listing before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(before.names);
-  const std::string held = EntryHoldingState(folder);
+  const std::vector<std::string> held = EntryHoldingState(folder);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
                         kPlatformRenameRule, kDotHides, CodePageNumber(), held};
   const ListingStyle style{false, false, kDotHides};
@@ -712,7 +756,7 @@ int Tidy(const Request& request) {
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
     Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
 
-  Recorder recorder(file, listed, promises, now.names.size(), held);
+  Recorder recorder(file, listed, promises, now.names.size(), rules);
   RunPass(recorder);
   // Kept: what the preview listed, is still there, and was not renamed.
   const PassReport& report = recorder.report();
@@ -725,11 +769,20 @@ int Tidy(const Request& request) {
   closing += ", " + std::to_string(kept) + " kept";
   if (!changed.empty()) closing += ", " + std::to_string(changed.size()) + " changed by others";
   Say(closing + ".\n");
-  if (record_error != 0) {
+  if (record_error != 0 && recorder.stopped()) {
     WriteText(stderr,
               "nametidy-here: the record " + record_path +
                   " could not be written: " + std::strerror(record_error) +
                   "; the pass stopped renaming there, and what is recorded can be undone\n");
+    return 2;
+  }
+  if (record_error != 0) {
+    std::fflush(stdout);
+    WriteText(stderr, "nametidy-here: the record of this pass was lost: the end of " +
+                          record_path + " could not be written to the disk (" +
+                          std::strerror(record_error) + "); " +
+                          std::to_string(report.renamed + report.again) +
+                          " renamed, which an undo may not find again\n");
     return 2;
   }
   // Whole, on the disk and where the undo looks for it: else the names
@@ -781,13 +834,8 @@ int Undo(const Request& request) {
     }
     folder_unverified = fit == RecordFit::kThisFolderUnverified;
     any_of_this_folder = true;
+    OnTheFoldersDevice(pass, folder);
     SettleCutUndo(paths[i], pass, look_up);
-    // A record taken over from another number of the folder's device names
-    // that number for the folder and its entries.
-    if (pass.stable && pass.folder.serial == folder.identity.serial) {
-      pass.folder.device = folder.identity.device;
-      for (RecordedRename& rename : pass.renames) rename.identity.device = folder.identity.device;
-    }
     FoldName fold = nullptr;
     if (NamesFoldAlike(pass, FoldRecordedName)) {
       if (folds_case < 0) folds_case = FolderFoldsCase() ? 1 : 0;
@@ -802,10 +850,7 @@ int Undo(const Request& request) {
   if (path.empty()) {
     Say("Nothing to undo in " + ShellQuote(folder.path) + ".\n");
     others.Tell(records);
-    for (const std::string& original : copied)
-      Say("Passes recorded here were made in " + ShellQuote(original) +
-          ", which is still there: this folder is a copy of it (a snapshot, say), and they are " +
-          "undone from there.\n");
+    TellOfCopies(copied);
     if (paths.empty()) TellOfKin(records, folder);
     if (!any_of_this_folder) TellOfRecordsMadeAtPath(records, folder);
     if (!any_of_this_folder) TellOfLegacyLog(folder);
@@ -947,7 +992,12 @@ int Undo(const Request& request) {
   if (stopped.empty() && !file.Sync()) stopped = "cannot write " + path + ": " + std::strerror(errno);
   Say(std::to_string(restored) + " restored" +
       (failed > 0 ? ", " + std::to_string(failed) + " not restored" : std::string()) + ".\n");
-  if (!stopped.empty()) Fail(stopped + "; the undo stopped there");
+  if (!stopped.empty()) {
+    if (restored == 0) Fail(stopped + "; the undo stopped there");
+    std::fflush(stdout);
+    WriteText(stderr, "nametidy-here: " + stopped + "; the undo stopped there\n");
+    return 3;  // done in part
+  }
   return restored == 0 ? 2 : failed > 0 ? 3 : 0;
 }
 
@@ -976,15 +1026,22 @@ int History(const Request& request) {
   }
   // Only this folder's passes, numbered among themselves.
   std::vector<PassRecord> passes;
+  std::vector<std::string> copied;  // the folders this one is a copy of
   Others others;
   for (const std::string& path : paths) {
     PassRecord pass = ReadPass(path);
+    if (CopyOfItsFolder(pass, folder)) {
+      if (std::find(copied.begin(), copied.end(), pass.path) == copied.end())
+        copied.push_back(pass.path);
+      continue;
+    }
     if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder) {
       others.Add(pass.path);
       continue;
     }
     // An undo cut short after it asked for a rename back: the entry tells
     // whether it was made (the next undo writes that down).
+    OnTheFoldersDevice(pass, folder);
     for (RecordedRename& rename : pass.renames)
       if (rename.restoring)
         rename.restored = RestoreWasMade(rename, pass.stable,
@@ -994,6 +1051,7 @@ int History(const Request& request) {
   if (passes.empty()) {
     Say("No pass of nametidy-here is recorded for " + ShellQuote(folder.path) + ".\n");
     others.Tell(records);
+    TellOfCopies(copied);
     TellOfKin(records, folder);
     TellOfRecordsMadeAtPath(records, folder);
     TellOfLegacyLog(folder);
@@ -1003,6 +1061,7 @@ int History(const Request& request) {
   for (std::size_t i = 0; i < passes.size(); ++i)
     Say(HistoryLine(i + 1, passes[i]) + HistoryRenames(passes[i]));
   others.Tell(records);
+  TellOfCopies(copied);
   return 0;
 }
 
@@ -1058,7 +1117,10 @@ int Forget(const Request& request) {
   std::vector<PassRecord> passes;
   for (const std::string& path : records.Passes()) {
     PassRecord pass = ReadPass(path);
-    if (FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder) continue;
+    // Another folder's, or the original's of this copy: not this folder's to forget.
+    if (CopyOfItsFolder(pass, folder) ||
+        FitOfRecord(pass, folder.identity, folder.marks) == RecordFit::kAnotherFolder)
+      continue;
     paths.push_back(path);
     passes.push_back(std::move(pass));
   }

@@ -306,7 +306,9 @@ void PreviewPass(const NameTable& names, const NameRules& rules,
     }
     std::string_view new_name = Cleaned(old_name, cleaned);
     if (new_name == old_name) continue;
-    if (!rules.held.empty() && old_name == rules.held) {
+    if (!rules.held.empty() && std::ranges::any_of(rules.held, [&](const std::string& held) {
+          return rules.fold ? rules.fold(held) == rules.fold(old_name) : held == old_name;
+        })) {
       visits[i] = Visit::kHeld;
       continue;
     }

@@ -81,9 +81,10 @@ struct NameRules {
   // The number of the code page of the pass's byte-string calls, where
   // some names have no exact form in it (Windows); else 0.
   unsigned code_page = 0;
-  // A name the pass keeps, whatever the cleaning makes of it (the entry
-  // that holds nametidy-here's records, for its own pass); else empty.
-  std::string_view held = {};
+  // Names the pass keeps, whatever the cleaning makes of them (the entries
+  // that hold nametidy-here's records, for its own pass), compared as the
+  // directory compares names (`fold`).
+  std::span<const std::string> held = {};
 };
 
 // What the pass would do to one entry.

@@ -37,7 +37,8 @@ TEST(PreviewPassTest, KeepsTheNameItIsToldToHold) {
   for (const char* name : {"app_state.d", "app state-dsp.d", "x_y.mp3"}) names.Add(name);
   std::vector<PreviewLine::Kept> kept;
   std::vector<Outcome> outcomes;
-  PreviewPass(names, {.held = "app_state.d"}, [&](const PreviewLine& line) {
+  const std::string held[] = {"app_state.d"};
+  PreviewPass(names, {.held = held}, [&](const PreviewLine& line) {
     outcomes.push_back(line.outcome);
     kept.push_back(line.kept);
     if (line.kept == PreviewLine::Kept::kHeld) {

@@ -283,8 +283,11 @@ RecordReading ReadRecord(std::string_view bytes) {
     const char kind = kind_and_body[0];
     Reader in(kind_and_body.substr(1));
     if (!begun && kind != 'H') return corrupt(at);
-    // A rename back is followed by its outcome, or by nothing.
+    // A rename back is followed by its outcome, or by nothing; and once the
+    // pass has ended, or an undo begun, no rename of the pass follows.
     if (restoring != nullptr && kind != 'U') return corrupt(at);
+    if ((pass.finished || pass.undos > 0) && (kind == 'I' || kind == 'D' || kind == 'F'))
+      return corrupt(at);
     switch (kind) {
       case 'H':
         if (begun) return corrupt(at);
@@ -361,8 +364,10 @@ RecordReading ReadRecord(std::string_view bytes) {
       }
       case 'U': {
         const std::uint32_t index = in.Take<std::uint32_t>();
+        // Version 1 wrote a restore after it alone; version 2 after its 'R'.
         if (index >= pass.renames.size() ||
-            (restoring != nullptr && restoring != &pass.renames[index]))
+            (restoring != nullptr && restoring != &pass.renames[index]) ||
+            (restoring == nullptr && reading.version >= 2))
           return corrupt(at);
         pass.renames[index].restored = true;
         pass.renames[index].restoring = false;

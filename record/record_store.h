@@ -6,12 +6,12 @@
 //
 // Only the user's own state folder is used. On POSIX every folder on its
 // path must be the user's or root's, and writable by no one else unless it
-// is sticky (as /tmp is); a symbolic link on the way is followed only where
-// it is the user's or root's, and what it names is held to the same rule.
-// The state folder itself, its subfolders, the lock and the records must be
-// the user's, with nothing granted to others (0700, 0600), and of their
-// kind: a link, a fifo or a device there is refused, never opened for more
-// than a look. On Windows none of them may be a reparse point, and each
+// is sticky (as /tmp is); a symbolic link on the way, the state folder's own
+// name included, is followed only where it is the user's or root's, and
+// what it names is held to the same rule. The state folder itself must be
+// the user's, with nothing granted to others (0700); its subfolders, the
+// locks and the records too (0700, 0600), and of their kind: a link, a fifo
+// or a device there is refused, never opened for more than a look. On Windows none of them may be a reparse point, and each
 // must be owned by the user, with no account but the user, SYSTEM and
 // Administrators allowed to write to it. Anything else stops nametidy-here
 // with one line that names the path and what is wrong with it.
@@ -135,7 +135,7 @@ class FolderRecords {
   std::string Forget(const std::string& pass);
   // Takes away the lock and the folder of the records once they hold no
   // record.
-  void ForgetFolder() noexcept;
+  void ForgetFolder();
   // The path for the record of a new pass, after every one there is.
   std::string NextPass() const;
   // Keeps what Open made: a record is kept there now. Without it, the lock
@@ -149,7 +149,7 @@ class FolderRecords {
  private:
   // Takes away the lock and the folders that Open made, where they hold
   // nothing else.
-  void Unmake() noexcept;
+  void Unmake();
 
   std::string state_, folder_;
   int lock_ = -1;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "record_store.h"
@@ -41,8 +42,11 @@ std::string Untrusted(const struct stat& found, Trust trust) {
   if (trust == Trust::kAbove) {
     if (found.st_uid != me && found.st_uid != 0)
       return "is owned by user " + std::to_string(found.st_uid) + ", neither you nor root";
-    if ((found.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (found.st_mode & S_ISVTX) == 0)
-      return "may be written by other users (mode " + Mode(found.st_mode) + ")";
+    if ((found.st_mode & S_ISVTX) == 0 && (found.st_mode & S_IWOTH) != 0)
+      return "may be written by every user (mode " + Mode(found.st_mode) + ")";
+    if ((found.st_mode & S_ISVTX) == 0 && (found.st_mode & S_IWGRP) != 0)
+      return "may be written by the users of group " + std::to_string(found.st_gid) + " (mode " +
+             Mode(found.st_mode) + ")";
     return {};
   }
   if (found.st_uid != me)
@@ -250,7 +254,10 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
 bool RecordFile::Sync() noexcept { return fsync(fd_) == 0; }
 
 FolderRecords::~FolderRecords() {
-  if (!keep_) Unmake();
+  try {
+    if (!keep_) Unmake();
+  } catch (...) {  // out of memory: what was made stays, as it would after a kill
+  }
   if (lock_ >= 0) close(lock_);  // and with it the lock
   if (folder_fd_ >= 0) close(folder_fd_);
   if (state_fd_ >= 0) close(state_fd_);
@@ -283,6 +290,8 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
       if (errno == ENOENT && tries < 10) continue;
       return Why("cannot write in the state folder " + folder_, errno);
     }
+    // Made here or not, a lock that is not held here is not taken away.
+    const bool made = std::exchange(made_lock_, false);
     struct stat found, there;
     if (fstat(lock_, &found) != 0) return Why("cannot look at " + lock_path, errno);
     if (const std::string wrong = Untrusted(found, Trust::kFile); !wrong.empty())
@@ -291,6 +300,7 @@ std::string FolderRecords::Open(const std::string& state, const std::string& key
       if (errno == EWOULDBLOCK) return "busy";
       return Why("cannot lock " + lock_path, errno);
     }
+    made_lock_ = made;
     if (fstatat(folder_fd_, "lock", &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         there.st_ino == found.st_ino && there.st_dev == found.st_dev)
       return {};
@@ -333,7 +343,7 @@ std::string FolderRecords::Forget(const std::string& pass) {
   return {};
 }
 
-void FolderRecords::ForgetFolder() noexcept {
+void FolderRecords::ForgetFolder() {
   if (!Passes().empty()) return;
   made_lock_ = true;  // the lock is held: it goes, and the folder with it
   made_ = {folder_};
@@ -341,7 +351,7 @@ void FolderRecords::ForgetFolder() noexcept {
   keep_ = true;  // nothing left to take away at the end
 }
 
-void FolderRecords::Unmake() noexcept {
+void FolderRecords::Unmake() {
   // The lock first, while it is held; then the folders, innermost first,
   // where they are empty.
   if (made_lock_ && folder_fd_ >= 0) unlinkat(folder_fd_, "lock", 0);
@@ -413,7 +423,12 @@ std::string FolderRecords::TakeOver(const std::string& key,
                                     std::size_t& moved) {
   moved = 0;
   const std::string from = state_ + "/" + key;
-  const int lock = open((from + "/lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int lock = open((from + "/lock").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  struct stat found;
+  if (lock >= 0 && (fstat(lock, &found) != 0 || !Untrusted(found, Trust::kFile).empty())) {
+    close(lock);
+    return from + "/lock is not a lock of the user's";
+  }
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(lock);

@@ -103,7 +103,8 @@ std::string RecordFile::Create(const std::string& path) {
 
 std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Why("cannot write " + path, GetLastError());
   fd_ = AsDescriptor(file);
   LARGE_INTEGER size;
@@ -198,11 +199,14 @@ bool RecordFile::Sync() noexcept {
 }
 
 FolderRecords::~FolderRecords() {
-  if (!keep_) Unmake();
+  try {
+    if (!keep_) Unmake();
+  } catch (...) {  // out of memory: what was made stays, as it would after a kill
+  }
   if (lock_ >= 0) CloseHandle(AsHandle(lock_));  // and with it the lock
 }
 
-void FolderRecords::Unmake() noexcept {
+void FolderRecords::Unmake() {
   // The lock is let go first: a file open elsewhere (another run's, which
   // waits for it) is not deleted, and is left. Then the folders, innermost
   // first, where they are empty.
@@ -311,7 +315,7 @@ std::string FolderRecords::Forget(const std::string& pass) {
   return {};
 }
 
-void FolderRecords::ForgetFolder() noexcept {
+void FolderRecords::ForgetFolder() {
   if (!Passes().empty()) return;
   made_lock_ = true;  // the lock is held: it goes, and the folder with it
   made_ = {folder_};

@@ -50,6 +50,8 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
   add();
   buffer.UndoBegins(1766570100);
   add();
+  buffer.Restoring(2);
+  add();
   buffer.Restored(2);
   add();
   return bytes;
@@ -232,7 +234,7 @@ std::string AsVersion1(const std::string& record) {
       v1 += WithoutBytes(entry, entry.size() - 4 - 2 - path - 13, 13);
     else if (entry[2] == 'E')
       v1 += WithoutBytes(entry, entry.size() - 4 - 16, 16);
-    else
+    else if (entry[2] != 'R')  // version 1 wrote a restore after it alone
       v1 += entry;
     at += entry.size();
   }
@@ -329,6 +331,32 @@ TEST(RecordTest, OnlyTheLastIntentCanLackItsOutcome) {
   bytes += buffer.bytes();
   EXPECT_EQ(ReadRecord(bytes).problem, RecordProblem::kCorrupt);
   EXPECT_EQ(ReadRecord(bytes).at, second);
+}
+
+// Entries in an order no pass or undo writes: a rename after the pass's
+// end or an undo's beginning, a restore without its intent, a restore's
+// intent followed by anything but its outcome.
+TEST(RecordTest, RefusesEntriesInAnOrderNoPassWrites) {
+  const auto record = [](const auto& add) {
+    std::string bytes = RecordPreamble(1);
+    EntryBuffer buffer;
+    buffer.Begin(1766570000, 2, true, Identity(2, true), {}, "/m");
+    buffer.Intent("a-dsp.txt", "a.txt");
+    buffer.Done(Identity(3, true));
+    bytes += buffer.bytes();
+    buffer.Clear();
+    add(buffer);
+    return ReadRecord(bytes + std::string(buffer.bytes())).problem;
+  };
+  EXPECT_EQ(record([](EntryBuffer& b) { b.End(0, 1, 0, 0), b.Restoring(0), b.Restored(0); }),
+            RecordProblem::kNone);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.End(0, 1, 0, 0), b.Intent("b-dsp.txt", "b.txt"); }),
+            RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.UndoBegins(0), b.Done(Identity(4, true)); }),
+            RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Restored(0); }), RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Restoring(0), b.UndoBegins(0); }),
+            RecordProblem::kCorrupt);
 }
 
 TEST(RecordTest, BoundsARecordByItsListedCount) {
