@@ -32,8 +32,8 @@
 // that nametidy-here --yes has just tidied: the best wall time of that
 // pass and of its undo, the undo's entries per second (N over its time),
 // its peak resident memory, and its time over the pass's (undo/here); it
-// checks that the pass renamed and that the undo left every first name. The undo's lines, as the
-// pass's, are written to /dev/null.
+// checks that the pass renamed and that the undo left every first name.
+// The undo's lines, as the pass's, are written to /dev/null.
 //
 // Then, for each N, nametidy-preview on the 70% directory: its time and
 // peak memory, since unlike the pass it holds every name, with --quiet and
