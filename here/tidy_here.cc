@@ -427,9 +427,14 @@ void TellOfCopies(const std::vector<std::string>& copied) {
 // at this folder's path: a folder moved to another file system and back,
 // say, has another identity, and its records are kept under the old one.
 void TellOfRecordsMadeAtPath(const FolderRecords& records, const Folder& folder) {
-  const FoldName fold = FolderFoldsCase() ? FoldRecordedName : nullptr;
-  const auto key = [fold](std::string_view path) { return fold ? fold(path) : std::string(path); };
-  const std::string here = key(folder.path);
+  // Whether the folder folds case takes a listing: asked once a record is
+  // there to compare, not before.
+  int folds_case = -1;
+  const auto same_path = [&](std::string_view path) {
+    if (path == folder.path) return true;
+    if (folds_case < 0) folds_case = FolderFoldsCase() ? 1 : 0;
+    return folds_case == 1 && FoldRecordedName(path) == FoldRecordedName(folder.path);
+  };
   std::string found;
   for (const std::string& other : records.Keys()) {
     if (records.FolderOf(other) == records.folder()) continue;
@@ -438,7 +443,7 @@ void TellOfRecordsMadeAtPath(const FolderRecords& records, const Folder& folder)
       if (!ReadRecordFile(path, bytes).empty()) continue;
       RecordReading reading = ReadRecord(bytes);
       if (reading.problem == RecordProblem::kNone && !reading.pass.cut_before_start &&
-          ReadableNames(reading.pass) && key(reading.pass.path) == here)
+          ReadableNames(reading.pass) && same_path(reading.pass.path))
         found = path;
     }
   }
