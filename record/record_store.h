@@ -150,6 +150,8 @@ class FolderRecords {
   // Takes away the lock and the folders that Open made, where they hold
   // nothing else.
   void Unmake();
+  // Deletes the record `name` of this folder's: "" or why not.
+  std::string DeletePass(const std::string& name);
 
   std::string state_, folder_;
   int lock_ = -1;

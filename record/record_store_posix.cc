@@ -335,20 +335,10 @@ std::vector<std::string> FolderRecords::Keys() const {
   return keys;
 }
 
-std::string FolderRecords::Forget(const std::string& pass) {
-  const std::string name = pass.substr(pass.rfind('/') + 1);
-  if (pass != folder_ + "/" + name || !IsPassName(name))
-    return pass + " is not a record of " + folder_;
-  if (unlinkat(folder_fd_, name.c_str(), 0) != 0) return Why("cannot delete " + pass, errno);
+std::string FolderRecords::DeletePass(const std::string& name) {
+  if (unlinkat(folder_fd_, name.c_str(), 0) != 0)
+    return Why("cannot delete " + folder_ + "/" + name, errno);
   return {};
-}
-
-void FolderRecords::ForgetFolder() {
-  if (!Passes().empty()) return;
-  made_lock_ = true;  // the lock is held: it goes, and the folder with it
-  made_ = {folder_};
-  Unmake();
-  keep_ = true;  // nothing left to take away at the end
 }
 
 void FolderRecords::Unmake() {

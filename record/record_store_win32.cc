@@ -307,20 +307,10 @@ std::vector<std::string> FolderRecords::Keys() const {
   return keys;
 }
 
-std::string FolderRecords::Forget(const std::string& pass) {
-  const std::string name = pass.substr(pass.rfind('\\') + 1);
-  if (pass != folder_ + "\\" + name || !IsPassName(name))
-    return pass + " is not a record of " + folder_;
+std::string FolderRecords::DeletePass(const std::string& name) {
+  const std::string pass = folder_ + "\\" + name;
   if (!DeleteFileW(Wide(pass).c_str())) return Why("cannot delete " + pass, GetLastError());
   return {};
-}
-
-void FolderRecords::ForgetFolder() {
-  if (!Passes().empty()) return;
-  made_lock_ = true;  // the lock is held: it goes, and the folder with it
-  made_ = {folder_};
-  Unmake();
-  keep_ = true;  // nothing left to take away at the end
 }
 
 // A volume keeps its serial however it is attached: a folder's key stays.
