@@ -182,7 +182,8 @@ TEST_F(TidyHereTest, TellsOfTheLogOfAnOlderVersionThatNamesTheFolder) {
   const fs::path log = appdata_ / "nametidy" / "renames.log";
   const std::string line =
       "2026-11-02 10:00:00\t" + Utf8(folder_) + "\\\tc_d.mp3\tc d.mp3\n";  // a trailing backslash
-  std::ofstream(log, std::ios::binary) << "2026-11-02 09:00:00\tC:\\Other\ta_b.mp3\ta b.mp3\n" << line;
+  std::ofstream(log, std::ios::binary) << "2026-11-02 09:00:00\tC:\\Other\ta_b.mp3\ta b.mp3\n"
+                                       << line;
   const std::string before = FileContents(log);
   for (const char* mode : {"--undo", "--history"}) {
     const ToolRun run = Here({mode, "--yes", Utf8(folder_)});
@@ -349,8 +350,8 @@ TEST_F(TidyHereTest, RecordsOneRenameOfCaseTwinsOnNtfs) {
 bool MoveFromLinux(const fs::path& from, const fs::path& to) {
   char unix_from[4096], unix_to[4096];
   using ToUnix = char*(__cdecl*)(const wchar_t*);
-  const auto to_unix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  const auto to_unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (to_unix == nullptr) return false;
   // `to` is not there yet: its folder is, and Wine names only what is.
   char* made_from = to_unix(from.wstring().c_str());
@@ -409,8 +410,8 @@ TEST_F(TidyHereTest, RenamesNothingWhereTheFolderWasSwappedWhileTheQuestionWaite
     EXPECT_EQ(run.exit_status, 2) << run.out << run.err;
     EXPECT_NE(run.err.find("no longer names the folder shown"), std::string::npos) << run.err;
     EXPECT_EQ(EntriesIn(away), before);
-    EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{
-                                     {"b-dsp.mp3", "b-dsp.mp3"}, {"a.mp3", "another a.mp3"}}));
+    EXPECT_EQ(EntriesIn(folder), (std::map<std::string, std::string>{{"b-dsp.mp3", "b-dsp.mp3"},
+                                                                     {"a.mp3", "another a.mp3"}}));
     fs::remove_all(away);
   }
 }

@@ -37,7 +37,7 @@ TEST(EntrySetsTest, TellsANameGivenToAnEntryUpToItsRoom) {
   for (std::uint64_t serial = 0; serial < 1000; ++serial) {
     const std::string name = "song " + std::to_string(serial) + ".mp3";
     EXPECT_TRUE(given.Has(serial * 7, name)) << serial;
-    EXPECT_FALSE(given.Has(serial * 7 + 1, name)) << serial;  // another entry
+    EXPECT_FALSE(given.Has(serial * 7 + 1, name)) << serial;    // another entry
     EXPECT_FALSE(given.Has(serial * 7, name + "x")) << serial;  // another name
   }
   // Two links of one file, each given a name: each is its own.

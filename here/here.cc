@@ -164,7 +164,8 @@ bool RestoreWasMade(const RecordedRename& rename, bool stable,
 bool NamesFoldAlike(const PassRecord& pass, FoldName fold) {
   std::map<std::string, std::string_view, std::less<>> first_of;  // by folded name
   for (const RecordedRename& rename : pass.renames)
-    for (const std::string_view name : {std::string_view(rename.old_name), std::string_view(rename.new_name)}) {
+    for (const std::string_view name :
+         {std::string_view(rename.old_name), std::string_view(rename.new_name)}) {
       const auto [at, made] = first_of.emplace(fold(name), name);
       if (!made && at->second != name) return true;
     }

@@ -186,8 +186,7 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
       {"another drive, no birth times",
        record([&](PassRecord& p) { neither(p), p.marks.file_system = 1; }), folder_no_birth,
        RecordFit::kAnotherFolder},
-      {"no birth times, the generation", record(no_birth), folder_no_birth,
-       RecordFit::kThisFolder},
+      {"no birth times, the generation", record(no_birth), folder_no_birth, RecordFit::kThisFolder},
       {"no birth times, made anew at the inode",
        record([&](PassRecord& p) { no_birth(p), p.marks.generation = 6; }), folder_no_birth,
        RecordFit::kAnotherFolder},
@@ -217,9 +216,8 @@ TEST(HereTest, TakesARecordForTheFolderItWasMadeForOnly) {
     windows.unit = 2;
     EntryIdentity changed = c.now;
     changed.birth_seconds += 5;
-    const bool same_numbers = c.pass.cut_before_start ||
-                              (c.pass.folder.device == folder.device &&
-                               c.pass.folder.serial == folder.serial);
+    const bool same_numbers = c.pass.cut_before_start || (c.pass.folder.device == folder.device &&
+                                                          c.pass.folder.serial == folder.serial);
     EXPECT_EQ(FitOfRecord(windows, changed, {.file_system = marks.file_system}),
               same_numbers ? RecordFit::kThisFolder : RecordFit::kAnotherFolder)
         << c.what;

@@ -137,9 +137,9 @@ std::string LegacyLogNaming(const std::string& path) {
   const std::string state = UserStateFolder();
   if (state.empty()) return {};
   const std::string log = state + "\\renames.log";
-  const HANDLE file = CreateFileW(Wide(log).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file =
+      CreateFileW(Wide(log).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   // Only the user's own log is read, and no more of it than a log of a
   // million renames holds.

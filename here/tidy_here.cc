@@ -70,7 +70,7 @@ constexpr const char* kHelp =
 struct Request {
   enum class Mode { kTidy, kPreview, kUndo, kHistory, kForget, kHelp, kVersion } mode = Mode::kTidy;
   bool yes = false;
-  bool all = false;  // --history of every folder
+  bool all = false;                     // --history of every folder
   const std::string* folder = nullptr;  // null: the working directory
 };
 
@@ -324,8 +324,8 @@ std::vector<std::string> EntryHoldingState(const Folder& folder) {
        at = state.find(kPathSeparator, at + 1))
     if (at > 0) paths.push_back(RealPath(state.substr(0, at)));
   for (const std::string& path : paths) {
-    for (std::size_t at = path.find(kPathSeparator); at != std::string::npos && at + 1 < path.size();
-         at = path.find(kPathSeparator, at + 1)) {
+    for (std::size_t at = path.find(kPathSeparator);
+         at != std::string::npos && at + 1 < path.size(); at = path.find(kPathSeparator, at + 1)) {
       // The folder above the component after `at`: "/" or "C:\" at the top.
       const bool top = at == 0 || (at == 2 && path[1] == ':');
       const std::string above = path.substr(0, top ? at + 1 : at);
@@ -351,9 +351,12 @@ std::string Shown(std::string_view listed) {
 class ShownLine {
  public:
   explicit ShownLine(const PreviewLine& line) : line_(line) {
-    for (auto [name, held] : {std::pair{&line_.old_name, &old_}, {&line_.new_name, &new_},
-                              {&line_.holder_name, &holder_}, {&line_.holder_old_name, &holder_old_},
-                              {&line_.doubt, &doubt_}, {&line_.renamed_by, &renamed_by_}})
+    for (auto [name, held] : {std::pair{&line_.old_name, &old_},
+                              {&line_.new_name, &new_},
+                              {&line_.holder_name, &holder_},
+                              {&line_.holder_old_name, &holder_old_},
+                              {&line_.doubt, &doubt_},
+                              {&line_.renamed_by, &renamed_by_}})
       if (!name->empty()) *name = *held = ShownName(*name);
     for (const std::string_view step : line.further) further_.push_back(ShownName(step));
     further_views_.assign(further_.begin(), further_.end());
@@ -403,10 +406,10 @@ class Others {
     if (count_ == 0) return;
     std::string where;
     for (const std::string& path : paths_) where += (where.empty() ? "" : ", ") + ShellQuote(path);
-    Say(std::to_string(count_) + (count_ == 1 ? " pass" : " passes") +
-        " kept in " + records.folder() +
-        " for this folder's numbers (device and inode) belong to another folder, made in " +
-        where + ", which bore them before; they are not undone or listed here.\n");
+    Say(std::to_string(count_) + (count_ == 1 ? " pass" : " passes") + " kept in " +
+        records.folder() +
+        " for this folder's numbers (device and inode) belong to another folder, made in " + where +
+        ", which bore them before; they are not undone or listed here.\n");
   }
 
  private:
@@ -504,7 +507,8 @@ void SettleCutUndo(const std::string& path, PassRecord& pass,
   if (cut == pass.renames.end()) return;
   const bool made = RestoreWasMade(*cut, pass.stable, look_up);
   RecordFile file;
-  if (const std::string problem = file.OpenToAppend(path, made ? pass.whole : pass.before_restoring);
+  if (const std::string problem =
+          file.OpenToAppend(path, made ? pass.whole : pass.before_restoring);
       !problem.empty())
     Fail(problem + "; nothing restored");
   EntryBuffer buffer;
@@ -677,8 +681,12 @@ int Tidy(const Request& request) {
   const Listing before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(before.names);
   const std::vector<std::string> held = EntryHoldingState(folder);
-  const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
-                        kPlatformRenameRule, kDotHides, CodePageNumber(), held};
+  const NameRules rules{folds_case ? FoldCase : nullptr,
+                        folds_case ? SameName : nullptr,
+                        kPlatformRenameRule,
+                        kDotHides,
+                        CodePageNumber(),
+                        held};
   const ListingStyle style{false, false, kDotHides};
   ListingCounts counts;
   std::vector<std::uint8_t> promises(before.names.size(), 0);  // by entry, for now
@@ -718,7 +726,8 @@ int Tidy(const Request& request) {
     std::vector<ListingChange> shown = changed;
     if (kListedNamesNeedShowing) {
       shown_names.reserve(changed.size());
-      for (ListingChange& change : shown) change.name = shown_names.emplace_back(ShownName(change.name));
+      for (ListingChange& change : shown)
+        change.name = shown_names.emplace_back(ShownName(change.name));
     }
     Say(ChangesLine(DescribeChanges(shown)));
     const NameIndex<NameTable> listed_now(now.names);
@@ -783,10 +792,9 @@ int Tidy(const Request& request) {
   }
   if (record_error != 0) {
     std::fflush(stdout);
-    WriteText(stderr, "nametidy-here: the record of this pass was lost: the end of " +
-                          record_path + " could not be written to the disk (" +
-                          std::strerror(record_error) + "); " +
-                          std::to_string(report.renamed + report.again) +
+    WriteText(stderr, "nametidy-here: the record of this pass was lost: the end of " + record_path +
+                          " could not be written to the disk (" + std::strerror(record_error) +
+                          "); " + std::to_string(report.renamed + report.again) +
                           " renamed, which an undo may not find again\n");
     return 2;
   }
@@ -929,7 +937,8 @@ int Undo(const Request& request) {
   buffer.Restored(0);
   const std::uint64_t per_step = buffer.bytes().size();
   buffer.Clear();
-  if (const int error = file.Reserve(begins + planned * per_step); error != 0 && error != EOPNOTSUPP)
+  if (const int error = file.Reserve(begins + planned * per_step);
+      error != 0 && error != EOPNOTSUPP)
     Fail("no room for the undo's record in " + path + ": " + std::strerror(error) +
          "; nothing restored");
   buffer.UndoBegins(Now());
@@ -994,7 +1003,8 @@ int Undo(const Request& request) {
   // An undo that put nothing back leaves no trace in the record.
   if (restored == 0 && stopped.empty() && !file.TruncateTo(start))
     stopped = "cannot write " + path + ": " + std::strerror(errno);
-  if (stopped.empty() && !file.Sync()) stopped = "cannot write " + path + ": " + std::strerror(errno);
+  if (stopped.empty() && !file.Sync())
+    stopped = "cannot write " + path + ": " + std::strerror(errno);
   Say(std::to_string(restored) + " restored" +
       (failed > 0 ? ", " + std::to_string(failed) + " not restored" : std::string()) + ".\n");
   if (!stopped.empty()) {
@@ -1087,8 +1097,8 @@ int HistoryOfAll() {
       std::string bytes;
       std::string why = ReadRecordFile(passes.back(), bytes);
       RecordReading reading = ReadRecord(bytes);
-      if (why.empty() && (reading.problem != RecordProblem::kNone || reading.pass.cut_before_start ||
-                          !ReadableNames(reading.pass)))
+      if (why.empty() && (reading.problem != RecordProblem::kNone ||
+                          reading.pass.cut_before_start || !ReadableNames(reading.pass)))
         why = passes.back() + " cannot be read";
       const std::string count =
           std::to_string(passes.size()) + (passes.size() == 1 ? " pass" : " passes");
@@ -1098,11 +1108,11 @@ int HistoryOfAll() {
       }
       const PassRecord& pass = reading.pass;
       const EntryIdentity there = IdentifyFolderAt(pass.path);
-      const char* now = !there.known ? "no folder is there now"
-                        : FitOfRecord(pass, there, MarksOfFolderAt(pass.path)) ==
-                                RecordFit::kAnotherFolder
-                            ? "another folder is there now"
-                            : "that folder is there";
+      const char* now =
+          !there.known ? "no folder is there now"
+          : FitOfRecord(pass, there, MarksOfFolderAt(pass.path)) == RecordFit::kAnotherFolder
+              ? "another folder is there now"
+              : "that folder is there";
       Say(ShellQuote(pass.path) + "  " + count + "  (" + now + ")  " + records.FolderOf(key) +
           "\n");
     }
@@ -1135,7 +1145,8 @@ int Forget(const Request& request) {
   }
   Say("Passes recorded for " + ShellQuote(folder.path) + " in " + records.folder() + ":\n");
   for (std::size_t i = 0; i < passes.size(); ++i) Say(HistoryLine(i + 1, passes[i]));
-  const std::string count = std::to_string(paths.size()) + (paths.size() == 1 ? " pass" : " passes");
+  const std::string count =
+      std::to_string(paths.size()) + (paths.size() == 1 ? " pass" : " passes");
   if (!request.yes &&
       !Ask("\nForget " + count + "? Their renames can then no longer be undone. [y/N] ")) {
     Say("Nothing forgotten.\n");

@@ -439,8 +439,7 @@ std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept
   const std::uint64_t name = 2 + kNameCapacity * unit;
   const std::uint64_t intent = kFrame + 2 * name;
   constexpr std::uint64_t outcome = kFrame + 1 + 8 + 8 + 8 + 4 + 8 + 8 + 4;  // 'D' at its longest
-  constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8,
-                          end = kFrame + 32;
+  constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8, end = kFrame + 32;
   // Past any real folder's count the bound stops growing, rather than wrap.
   const std::uint64_t renames =
       std::min<std::uint64_t>(listed, std::uint64_t{1} << 32) * kRenamesPerListed +

@@ -145,10 +145,10 @@ struct PassRecord {
   bool finished = false;          // its 'E' entry is there
   bool has_counts = false;        // and holds the closing line's counts:
   std::uint64_t made = 0, again = 0, kept = 0;
-  bool cut = false;               // its tail was cut: the last entry is partly there
-  std::size_t whole = 0;          // bytes up to the end of its last whole entry
+  bool cut = false;                  // its tail was cut: the last entry is partly there
+  std::size_t whole = 0;             // bytes up to the end of its last whole entry
   std::size_t before_restoring = 0;  // where the 'R' of a rename `restoring` begins
-  std::size_t undos = 0;          // undos begun
+  std::size_t undos = 0;             // undos begun
 };
 
 // Why a record cannot be read.

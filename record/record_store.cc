@@ -47,8 +47,8 @@ bool IsKeyName(std::string_view name) {
   std::size_t parts = 0;
   for (std::size_t at = 0; at <= name.size();) {
     const std::size_t end = std::min(name.find('-', at), name.size());
-    if (end == at || end - at > 16 || name.substr(at, end - at).find_first_not_of(kHex) !=
-                                          std::string_view::npos)
+    if (end == at || end - at > 16 ||
+        name.substr(at, end - at).find_first_not_of(kHex) != std::string_view::npos)
       return false;
     ++parts;
     at = end + 1;
@@ -106,12 +106,14 @@ std::string ReadWithinBound(const std::string& path, std::uint64_t size,
   };
   const auto failed = [&] { return "cannot read " + path + ": " + std::strerror(errno); };
   // The preamble and the first entry tell how much the rest can be.
-  if (!read_up_to(std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))
+  if (!read_up_to(
+          std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))
     return failed();
   const RecordReading head = ReadRecord(bytes);
   if (head.problem != RecordProblem::kNone) return {};  // what is there tells why
   const std::uint64_t listed = head.pass.cut_before_start ? 0 : head.pass.listed;
-  const std::uint64_t bound = RecordSizeBound(listed, head.pass.cut_before_start ? 2 : head.pass.unit);
+  const std::uint64_t bound =
+      RecordSizeBound(listed, head.pass.cut_before_start ? 2 : head.pass.unit);
   if (size > bound)
     return path + " is larger than a pass of " + std::to_string(listed) +
            " entries and its undos can write (" + std::to_string(size) + " bytes, at most " +

@@ -76,7 +76,8 @@ int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust
   if (fd < 0) {
     const int error = errno;
     struct stat link;
-    if ((error == ELOOP || error == ENOTDIR) && fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
+    if ((error == ELOOP || error == ENOTDIR) &&
+        fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
       problem = path + (S_ISLNK(link.st_mode) ? " is a symbolic link" : " is not a folder");
     else
       problem = Why("cannot open the state folder " + path, error);
@@ -101,14 +102,15 @@ int OpenFolderAt(int at, const std::string& name, const std::string& path, Trust
 // only they could have made it there), and what it names is walked in
 // turn. The descriptor, or -1 and `problem`; the folders it made are added
 // to `made`, outermost first.
-int OpenStateFolder(const std::string& path, std::string& problem,
-                    std::vector<std::string>& made, bool make = true) {
+int OpenStateFolder(const std::string& path, std::string& problem, std::vector<std::string>& made,
+                    bool make = true) {
   std::vector<std::string> left;  // the components still to walk, last first
   const auto push_components = [&](std::string_view text) {
     std::vector<std::string> parts;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = std::min(text.find('/', at), text.size());
-      if (end > at && text.substr(at, end - at) != ".") parts.emplace_back(text.substr(at, end - at));
+      if (end > at && text.substr(at, end - at) != ".")
+        parts.emplace_back(text.substr(at, end - at));
       at = end + 1;
     }
     left.insert(left.end(), parts.rbegin(), parts.rend());
@@ -220,7 +222,8 @@ bool RecordFile::TruncateTo(std::uint64_t size) noexcept {
 }
 
 int RecordFile::Reserve(std::uint64_t bytes) noexcept {
-  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size_), static_cast<off_t>(bytes)) == 0)
+  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size_), static_cast<off_t>(bytes)) ==
+      0)
     return 0;
   return errno == ENOSYS ? EOPNOTSUPP : errno;
 }

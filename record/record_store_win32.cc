@@ -93,8 +93,8 @@ std::string RecordFile::Create(const std::string& path) {
   // Readable by others (Notepad, a backup) while it is written, never
   // deleted or renamed meanwhile.
   const HANDLE file =
-      CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Why("cannot make " + path, GetLastError());
   fd_ = AsDescriptor(file);
   size_ = 0;
@@ -102,9 +102,9 @@ std::string RecordFile::Create(const std::string& path) {
 }
 
 std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Why("cannot write " + path, GetLastError());
   fd_ = AsDescriptor(file);
   LARGE_INTEGER size;
@@ -133,8 +133,7 @@ int RecordFile::Reserve(std::uint64_t bytes) noexcept {
   // The allocation may run past the end of the file, which stays where it is.
   FILE_ALLOCATION_INFO allocation;
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size_ + bytes);
-  if (SetFileInformationByHandle(AsHandle(fd_), FileAllocationInfo, &allocation,
-                                 sizeof allocation))
+  if (SetFileInformationByHandle(AsHandle(fd_), FileAllocationInfo, &allocation, sizeof allocation))
     return 0;
   const DWORD error = GetLastError();
   // Wine has no allocation size (ERROR_CALL_NOT_IMPLEMENTED), nor has FAT.
@@ -325,9 +324,9 @@ std::string FolderRecords::TakeOver(const std::string& key,
 
 std::string ReadRecordFile(const std::string& path, std::string& bytes) {
   // The entry itself, not what a reparse point names.
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Why("cannot read " + path, GetLastError());
   std::string problem;
   BY_HANDLE_FILE_INFORMATION info;

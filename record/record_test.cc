@@ -228,7 +228,8 @@ std::string AsVersion1(const std::string& record) {
   const std::size_t path = std::string_view("/music/Live Set").size();
   for (std::size_t at = kRecordPreambleSize; at < record.size();) {
     const std::size_t body = static_cast<unsigned char>(record[at]) |
-                             static_cast<std::size_t>(static_cast<unsigned char>(record[at + 1])) << 8;
+                             static_cast<std::size_t>(static_cast<unsigned char>(record[at + 1]))
+                                 << 8;
     const std::string_view entry = std::string_view(record).substr(at, body + 7);
     if (entry[2] == 'H')
       v1 += WithoutBytes(entry, entry.size() - 4 - 2 - path - 13, 13);
@@ -283,16 +284,16 @@ TEST(RecordTest, RefusesARecordWithANameAPassCannotHaveRecorded) {
       {1, "..", ".."},
       {1, "", ""},
       {1, std::string(256, 'x') + "-dsp.mp3", std::string(256, 'x') + ".mp3"},
-      {1, "a-dsp.txt", "b.txt"},        // not the cleaning's
-      {1, "a-dsp.txt", "a-dsp.txt"},    // no rename at all
+      {1, "a-dsp.txt", "b.txt"},      // not the cleaning's
+      {1, "a-dsp.txt", "a-dsp.txt"},  // no rename at all
       {1, "a_b.txt", "a_b.txt"},
       {2, Utf16(u"..\\x-dsp.txt"), Utf16(u"..\\x.txt")},
       {2, Utf16(u"C:x-dsp.txt"), Utf16(u"C:x.txt")},
       {2, Utf16(u"a\x01-dsp.txt"), Utf16(u"a\x01.txt")},
       {2, Utf16(u"nul-dsp.txt"), Utf16(u"nul.txt")},
-      {2, Utf16(u"x-dsp. "), Utf16(u"x-dsp. ")},          // ends in a space
+      {2, Utf16(u"x-dsp. "), Utf16(u"x-dsp. ")},             // ends in a space
       {2, Utf16(u"Caf\u00e9_x.mp3"), Utf16(u"Cafe x.mp3")},  // another letter
-      {2, Utf16(u"x-dsp.txt"), "x.t"},                  // half a unit
+      {2, Utf16(u"x-dsp.txt"), "x.t"},                       // half a unit
   };
   for (const auto& c : cases) {
     std::string bytes = RecordPreamble(c.unit);
@@ -362,7 +363,7 @@ TEST(RecordTest, RefusesEntriesInAnOrderNoPassWrites) {
 TEST(RecordTest, BoundsARecordByItsListedCount) {
   // A real pass of 300 entries, each renamed once and undone, fits easily.
   EXPECT_GT(RecordSizeBound(300, 1), 300u * 4 * (7 + 2 * 257 + 56 + 11 + 15));
-  EXPECT_LT(RecordSizeBound(0, 2), 100'000'000u);  // a 3 GB record of nothing is refused
+  EXPECT_LT(RecordSizeBound(0, 2), 100'000'000u);   // a 3 GB record of nothing is refused
   EXPECT_LT(RecordSizeBound(~0ull, 2), ~0ull / 2);  // never wraps
 }
 
