@@ -156,6 +156,7 @@ std::optional<int> Confirm(const Request& request, const Folder& folder,
   if (!folder.stable)
     Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
         "entry by its kind, size and modification time, unverified.\n");
+  // Appended, not "\n" + ...: GCC 12 warns falsely of an overlap there.
   if (!request.yes && !Ask(std::string("\n").append(Question(counts.renamed)))) {
     Say("Nothing renamed.\n");
     return 1;

@@ -178,6 +178,7 @@ std::optional<int> ConfirmPlan(const Request& request, const Folder& folder, con
     Say("\nNothing can be restored.\n");
     return 2;
   }
+  // Appended, not "\n" + ...: GCC 12 warns falsely of an overlap there.
   if (plan.unverified > 0)
     Say(std::string("\n").append(std::to_string(plan.unverified)) +
         (plan.unverified == 1 ? " entry is" : " entries are") +
