@@ -25,6 +25,11 @@
 
 namespace {
 
+// "cannot write PATH: why", errno's why.
+std::string CannotWrite(const std::string& path) {
+  return "cannot write " + path + ": " + std::strerror(errno);
+}
+
 // Settles a record that an undo cut short after it asked for a rename
 // back, before anything else is read from it: the entry tells whether the
 // rename back was made, and the record is made to say so (its 'U' added,
@@ -43,7 +48,7 @@ void SettleCutUndo(const std::string& path, PassRecord& pass,
   EntryBuffer buffer;
   buffer.Restored(static_cast<std::uint32_t>(cut - pass.renames.begin()));
   if ((made && !file.Append(buffer.bytes())) || !file.Sync())
-    Fail("cannot write " + path + ": " + std::strerror(errno) + "; nothing restored");
+    Fail(CannotWrite(path) + "; nothing restored");
   cut->restoring = false;
   cut->restored = made;
   pass.whole = file.size();
@@ -192,11 +197,6 @@ std::optional<int> ConfirmPlan(const Request& request, const Folder& folder, con
   }
   RequireFolderStill(folder, "nothing restored");
   return std::nullopt;
-}
-
-// "cannot write PATH: why", errno's why.
-std::string CannotWrite(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
 }
 
 // Opens the record at `path` to add the undo to it, with room set aside
