@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cli.h"
 #include "here_platform.h"
 #include "preview_platform.h"
 #include "quoting.h"
@@ -31,7 +30,7 @@ Recorder::Recorder(RecordSink& file, const NameIndex<NameTable>& listed,
       promises_(promises),
       given_(2 * entries),
       held_(held),
-      tell_(tell != nullptr ? tell : Say) {}
+      tell_(tell) {}
 
 bool Recorder::Renaming(const NameString& old_name, const NameString& new_name) noexcept {
   if (error_ != 0) return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli.h"
 #include "entry_identity.h"
 #include "entry_sets.h"
 #include "listing.h"
@@ -73,10 +74,10 @@ class Recorder {
   // holds.
   // `held`: the rules of the preview, whose held names (the entries that
   // hold the records) are kept.
-  // `tell`: where the lines told during the pass go (Say).
+  // `tell`: where the lines told during the pass go.
   Recorder(RecordSink& file, const NameIndex<NameTable>& listed,
            std::vector<std::uint8_t>& promises, std::size_t entries, const NameRules& held,
-           void (*tell)(std::string_view) = nullptr);
+           void (*tell)(std::string_view) = Say);
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept;
   void Renamed(const NameString& old_name, const NameString& new_name,
                const EntryIdentity& identity) noexcept;
