@@ -24,15 +24,6 @@ bool SaysYes(std::string_view answer) {
   return upper == "Y" || upper == "YES";
 }
 
-std::string ReadAnswer() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  return line;
-}
-
 std::string Question(std::size_t count) {
   return "Rename " + std::to_string(count) + (count == 1 ? " entry" : " entries") + "? [y/N] ";
 }

@@ -2,8 +2,8 @@
 // nametidy-here: what the Explorer verbs run on a folder. It shows the
 // preview, asks, and on yes makes the pass there, shows what was renamed
 // and what was kept, and records the renames. The parts that decide are
-// here, as pure functions, and the read of the answer; tidy_here.cc runs
-// them.
+// here, as pure functions; the program's steps (tidy.cc, undo.cc,
+// history.cc) run them.
 #pragma once
 
 #include <cstddef>
@@ -27,15 +27,12 @@ std::u16string MendFolderArgument(std::u16string argument);
 // says yes: "y" or "yes" in any case. Anything else says no.
 bool SaysYes(std::string_view answer);
 
-// One line of standard input, with its line end; empty at the end of input.
-std::string ReadAnswer();
-
 // The question asked before a pass of `count` renames.
 std::string Question(std::size_t count);
 
 // What nametidy-here tells of a folder that changed between the preview
 // and the pass, and what an undo would and would not restore. Pure, as the
-// rest of this file; tidy_here.cc runs them.
+// rest of this file.
 
 // An entry as a listing saw it: its name and the file serial listed with it
 // (0 where the platform lists none).

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli.h"
 #include "listing.h"
 #include "preview.h"
 #include "preview_platform.h"
@@ -86,14 +87,6 @@ struct Request {
   std::vector<const char*> dirs;  // none: the working directory
 };
 
-// What ends the program with one line on standard error and status 2,
-// once what it holds (the console's settings on Windows) is restored.
-struct Failure {
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
-
 Request ParseArguments(int argc, char** argv) {
   Request request;
   bool operands_only = false;
@@ -146,15 +139,6 @@ Request ParseArguments(int argc, char** argv) {
   return request;
 }
 
-// Whether everything printed so far went out.
-bool printed = true;
-
-// Whether to wait for Enter before the program ends (see WaitsForEnter).
-bool wait_at_exit = false;
-
-// Writes `text` to standard output.
-void Print(std::string_view text) { printed = WriteText(stdout, text) && printed; }
-
 // Says on standard error why the program cannot go on (or, among several
 // directories, why one was passed over).
 void Report(const std::string& message) {
@@ -185,9 +169,9 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   ListingCounts counts;
   PreviewPass(names, rules, [&](const PreviewLine& entry) {
     CountLine(entry, style.dot_hides, counts);
-    if (!request.quiet) Print(FormatLine(entry, style));
+    if (!request.quiet) Say(FormatLine(entry, style));
   });
-  if (!request.quiet && !request.null) Print(FormatSummary(counts));
+  if (!request.quiet && !request.null) Say(FormatSummary(counts));
   if (counts.renamed > 0 && !DirectoryWritable())
     Report(shown_dir + " is not writable: every rename listed would fail");
   return counts.renamed;
@@ -218,19 +202,19 @@ std::vector<std::string> TreeOfEach(const std::vector<const char*>& dirs,
 int Preview(int argc, char** argv) {
   const Request request = ParseArguments(argc, argv);
   if (request.help) {
-    Print(kHelp);
-    if (std::fflush(stdout) != 0 || !printed) Fail("cannot write the help");
+    Say(kHelp);
+    if (std::fflush(stdout) != 0 || !SaidAll()) Fail("cannot write the help");
     return 0;
   }
   if (request.version) {
-    Print(VersionText("nametidy-preview", NAMETIDY_VERSION));
-    if (std::fflush(stdout) != 0 || !printed) Fail("cannot write the version");
+    Say(VersionText("nametidy-preview", NAMETIDY_VERSION));
+    if (std::fflush(stdout) != 0 || !SaidAll()) Fail("cannot write the version");
     return 0;
   }
 
   ListingOutput output;
-  wait_at_exit = WaitsForEnter(OwnsConsoleAlone(), output.is_console(), request.check,
-                               request.quiet, request.null);
+  WaitAtExit(WaitsForEnter(OwnsConsoleAlone(), output.is_console(), request.check, request.quiet,
+                           request.null));
   const ListingStyle style{request.null,
                            UseColour(request.colour, output.can_colour(), std::getenv("TERM"),
                                      std::getenv("NO_COLOR"), request.null),
@@ -249,7 +233,7 @@ int Preview(int argc, char** argv) {
   std::size_t renamed = 0;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const bool headed = dirs.size() > 1 || request.recursive;
-    if (headed && !request.quiet) Print(FormatHeading(dirs[i], i == 0, request.null));
+    if (headed && !request.quiet) Say(FormatHeading(dirs[i], i == 0, request.null));
     try {
       renamed += PreviewDirectory(dirs[i], request, style);
     } catch (const Failure& failure) {
@@ -259,9 +243,9 @@ int Preview(int argc, char** argv) {
     }
     if (i + 1 < dirs.size() && !start.Return()) Fail("cannot return to the starting directory");
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !printed)
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !SaidAll())
     Fail("cannot write the listing: " +
-         (printed ? std::string(std::strerror(errno)) : DescribeWriteFailure()));
+         (SaidAll() ? std::string(std::strerror(errno)) : DescribeWriteFailure()));
   if (failed) return 2;
   return request.check && renamed > 0 ? 1 : 0;
 }
@@ -283,6 +267,6 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int status = Run(argc, argv);
   // A window of its own would close before anything could be read.
-  if (wait_at_exit) WaitForEnter();
+  WaitIfAsked();
   return status;
 }
