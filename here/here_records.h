@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "folder.h"
+#include "open_folder.h"
 #include "record.h"
 #include "record_store.h"
 #include "takeover.h"

@@ -8,10 +8,10 @@
 
 #include "ask.h"
 #include "cli.h"
-#include "folder.h"
 #include "here.h"
 #include "here_platform.h"
 #include "here_records.h"
+#include "open_folder.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "folder.h"
+#include "open_folder.h"
 
 #include <cerrno>
 #include <ctime>
