@@ -8,6 +8,7 @@
 
 #include "cleaning.h"
 #include "doubt.h"
+#include "probe_table.h"
 #include "quoting.h"
 
 namespace {
@@ -84,11 +85,10 @@ class PassNames {
 class NameSet {
  public:
   NameSet(const PassNames& names, const NameRules& rules)
-      : names_(names), fold_(rules.fold), same_(rules.same) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * names.table().size() + 2) capacity *= 2;
-    slots_.assign(capacity, kEmpty);
-  }
+      : names_(names),
+        fold_(rules.fold),
+        same_(rules.same),
+        slots_(names.table().size() + 1, kEmpty) {}
 
   // The index of an entry that bears `name`, or kNone.
   std::uint32_t Find(std::string_view name) const {
@@ -97,42 +97,37 @@ class NameSet {
     const std::size_t hash = Hash(key);
     std::string held_folded;
     NameString buffer;
-    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
-      const std::uint32_t held = Held(slots_[slot]);
-      if (held == kEmpty) return kNone;
-      if (held == kRemoved || Tag(slots_[slot]) != Tag(hash)) continue;
+    return Held(slots_.Probe(hash, [&](std::uint64_t slot) {
+      const std::uint32_t held = Held(slot);
+      if (held == kEmpty) return true;
+      if (held == kRemoved || Tag(slot) != Tag(hash)) return false;
       const std::string_view held_name = names_.Current(held, buffer);
-      if (Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name)))
-        return held;
-    }
+      return Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name));
+    }));
   }
 
   // Adds entry `i` under `name`, the name it bears now.
   void Insert(std::uint32_t i, std::string_view name) {
     std::string folded;
     const std::size_t hash = Hash(Key(name, folded));
-    std::size_t slot = hash & Mask();
-    while (Held(slots_[slot]) != kEmpty && Held(slots_[slot]) != kRemoved)
-      slot = (slot + 1) & Mask();
-    slots_[slot] = (std::uint64_t{Tag(hash)} << 32) | i;
+    slots_.Probe(hash, [](std::uint64_t slot) {
+      return Held(slot) == kEmpty || Held(slot) == kRemoved;
+    }) = (std::uint64_t{Tag(hash)} << 32) | i;
   }
 
   // Removes entry `i`, found under `name`, the name it bears now.
   void Erase(std::uint32_t i, std::string_view name) {
     std::string folded;
-    for (std::size_t slot = Hash(Key(name, folded)) & Mask();; slot = (slot + 1) & Mask()) {
-      if (Held(slots_[slot]) == kEmpty) return;
-      if (Held(slots_[slot]) == i) {
-        slots_[slot] = kRemoved;
-        return;
-      }
-    }
+    std::uint64_t& slot = slots_.Probe(Hash(Key(name, folded)), [i](std::uint64_t probed) {
+      return Held(probed) == kEmpty || Held(probed) == i;
+    });
+    if (Held(slot) == i) slot = kRemoved;
   }
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr std::uint32_t kEmpty = kNone;
   static constexpr std::uint32_t kRemoved = 0xFFFFFFFE;
 
   static std::uint32_t Held(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
@@ -148,12 +143,11 @@ class NameSet {
     return folded;
   }
   static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-  std::size_t Mask() const { return slots_.size() - 1; }
 
   const PassNames& names_;
   NameFold fold_;
   NameSame same_;
-  std::vector<std::uint64_t> slots_;
+  ProbeTable<std::uint64_t> slots_;
 };
 
 // What the first visit of each entry came to, as the listing tells it.
