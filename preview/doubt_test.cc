@@ -2,13 +2,19 @@
 // The preview's doubt against the pass itself, run over model folders that
 // list renamed entries again at random points, and on small hand-made
 // listings.
+#include "doubt.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cleaning.h"
@@ -182,6 +188,113 @@ TEST(DoubtTest, FollowsWhatFurtherVisitsTakeAndLeave) {
        {{{"X.mp3"}, ""}, {{}, "X-dsp-ego.mp3"}}},
   };
   for (const auto& c : kCases) EXPECT_EQ(SaidOf(c.listed, c.fold), c.said) << c.what;
+}
+
+// The closure over a simulation written out by hand: each entry's kind, its
+// name before the pass, the name its first visit asks for (its old name
+// cleaned, where none is given) and when that visit comes (its own place,
+// where none is given). Further visits clean as the pass does; at the end
+// each entry bears its target if its first visit renamed it, else its old
+// name. Every index the closure asks about is checked.
+struct HandMadeEntry {
+  FirstVisits::Kind kind;
+  std::string old_name, target = "";
+  std::uint32_t when = kNoEntry;
+};
+
+class HandMadeVisits final : public FirstVisits {
+ public:
+  explicit HandMadeVisits(std::vector<HandMadeEntry> entries) : entries_(std::move(entries)) {
+    for (std::uint32_t i = 0; i < size(); ++i) {
+      if (entries_[i].target.empty()) entries_[i].target = Clean(entries_[i].old_name);
+      if (entries_[i].when == kNoEntry) entries_[i].when = i;
+    }
+  }
+  std::uint32_t size() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  Kind KindOf(std::uint32_t i) const override { return At(i).kind; }
+  std::string_view OldName(std::uint32_t i) const override { return At(i).old_name; }
+  std::string_view Target(std::uint32_t i, NameString& buffer) const override {
+    AssignName(buffer, At(i).target);
+    return ViewName(buffer);
+  }
+  std::string_view Next(std::string_view name, NameString& buffer) const override {
+    const std::string cleaned = Clean(std::string(name));
+    if (cleaned == name) return name;
+    AssignName(buffer, cleaned);
+    return ViewName(buffer);
+  }
+  std::uint32_t HolderAtEnd(std::string_view name) const override {
+    for (std::uint32_t i = 0; i < size(); ++i)
+      if (Final(entries_[i]) == name) return i;
+    return kNoEntry;
+  }
+  std::uint64_t Key(std::string_view name) const override {
+    return std::hash<std::string_view>{}(name);
+  }
+  std::uint32_t When(std::uint32_t i) const override { return At(i).when; }
+
+  // The renamed entries whose targets clean further: the chains to follow.
+  std::vector<std::uint32_t> Chains() const {
+    std::vector<std::uint32_t> chains;
+    for (std::uint32_t i = 0; i < size(); ++i)
+      if (entries_[i].kind == Kind::kRenamed && Clean(entries_[i].target) != entries_[i].target)
+        chains.push_back(i);
+    return chains;
+  }
+
+ private:
+  static const std::string& Final(const HandMadeEntry& entry) {
+    return entry.kind == Kind::kRenamed ? entry.target : entry.old_name;
+  }
+  const HandMadeEntry& At(std::uint32_t i) const {
+    EXPECT_LT(i, size()) << "asked about an entry past the listing";
+    return entries_[std::min<std::size_t>(i, entries_.size() - 1)];
+  }
+  std::vector<HandMadeEntry> entries_;
+};
+
+TEST(DoubtTest, FollowsAHandMadeSimulation) {
+  using Kind = FirstVisits::Kind;
+  constexpr std::uint32_t kSure = kNoEntry;
+  const struct {
+    const char* what;
+    std::vector<HandMadeEntry> entries;
+    std::vector<std::uint8_t> chain;
+    std::vector<std::uint32_t> cause;
+  } kCases[] = {
+      {"an entry renamed later, by a look-alike's visit, is decided after the chain's first "
+       "step, even listed first",
+       {{Kind::kRenamed, "a-ego.mp3", "a.mp3", 2},
+        {Kind::kRenamed, "a-dsp-ego.mp3"},
+        {Kind::kFixed, "c.mp3"}},
+       {0, 1, 0},
+       {1, kSure, kSure}},
+      {"decided before the chain's first step, it is sure",
+       {{Kind::kRenamed, "a-dsp-ego.mp3", "", 1},
+        {Kind::kRenamed, "a-ego.mp3", "a.mp3", 0},
+        {Kind::kFixed, "c.mp3"}},
+       {0, 0, 0},
+       {kSure, kSure, kSure}},
+      {"a line that asks for a name a chain neither takes nor leaves, though it shares the "
+       "chain's bytes, is sure",
+       {{Kind::kRenamed, "a-bmi-cmg-nbd-bpm.MP3"},
+        {Kind::kTaken, "b.MP3", "a-bmi.MP3.MP3"},
+        {Kind::kTaken, "c.MP3", "a.MP3.MP3"}},
+       {3, 0, 0},
+       {kSure, kSure, kSure}},
+  };
+  for (const auto& c : kCases) {
+    const HandMadeVisits visits(c.entries);
+    const Doubt doubt = FindDoubt(visits, visits.Chains());
+    std::vector<std::uint8_t> chain;
+    std::vector<std::uint32_t> cause;
+    for (std::uint32_t i = 0; i < visits.size(); ++i) {
+      chain.push_back(doubt.Chain(i));
+      cause.push_back(doubt.Cause(i));
+    }
+    EXPECT_EQ(chain, c.chain) << c.what;
+    EXPECT_EQ(cause, c.cause) << c.what;
+  }
 }
 
 }  // namespace

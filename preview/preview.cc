@@ -4,46 +4,12 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "cleaning.h"
 #include "doubt.h"
+#include "probe_table.h"
 #include "quoting.h"
-
-void NameTable::Add(std::string_view name) {
-  if (name.size() > kNameCapacity) {
-    long_names_.emplace_back(static_cast<std::uint32_t>(size()), name);
-    name = name.substr(0, kNameCapacity);
-  }
-  if (used_ + name.size() > kBlockSize) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    used_ = 0;
-  }
-  name.copy(&blocks_.back()[used_], name.size());
-  positions_.push_back(static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_));
-  lengths_.push_back(static_cast<std::uint8_t>(name.size()));
-  used_ += name.size();
-}
-
-void NameTable::AddWithoutExactForm(std::string_view listed, std::string_view shown) {
-  inexact_.emplace_back(static_cast<std::uint32_t>(size()), shown);
-  Add(listed);
-}
-
-namespace {
-
-// The name kept aside for entry `i` in `aside`, by index, or empty.
-std::string_view Aside(const std::vector<std::pair<std::uint32_t, std::string>>& aside,
-                       std::size_t i) {
-  const auto found = std::ranges::lower_bound(
-      aside, i, {}, [](const auto& name) { return std::size_t{name.first}; });
-  return found != aside.end() && found->first == i ? std::string_view(found->second)
-                                                   : std::string_view();
-}
-
-}  // namespace
-
-std::string_view NameTable::LongName(std::size_t i) const { return Aside(long_names_, i); }
-std::string_view NameTable::WithoutExactForm(std::size_t i) const { return Aside(inexact_, i); }
 
 namespace {
 
@@ -52,6 +18,38 @@ std::string_view Cleaned(std::string_view name, NameString& cleaned) {
   AssignName(cleaned, name);
   CleanName(cleaned);
   return ViewName(cleaned);
+}
+
+// What the platform makes of a rename of `name` to `cleaned`, `name`
+// cleaned: the name it would store, or its refusal.
+RenameVerdict Stored(std::string_view name, std::string_view cleaned, const NameRules& rules) {
+  return rules.rename ? rules.rename(name, cleaned) : RenameVerdict{{}, cleaned};
+}
+
+// Clean, then take the stored name: what a visit of an entry that bears
+// `name` asks for, cleaned into `buffer`.
+RenameVerdict StoredTarget(std::string_view name, const NameRules& rules, NameString& buffer) {
+  return Stored(name, Cleaned(name, buffer), rules);
+}
+
+// The name a visit of an entry that bears `name` would give it: `name`
+// itself where it is clean or the platform refuses the rename.
+std::string_view FurtherName(std::string_view name, NameString& buffer, const NameRules& rules) {
+  NameString cleaned;
+  const std::string_view again = Cleaned(name, cleaned);
+  if (again == name) return name;
+  const RenameVerdict verdict = Stored(name, again, rules);
+  if (verdict.refused) return name;
+  AssignName(buffer, verdict.stored);
+  return ViewName(buffer);
+}
+
+// Whether the pass keeps `name` whatever the cleaning makes of it
+// (NameRules::held).
+bool IsHeld(std::string_view name, const NameRules& rules) {
+  return std::ranges::any_of(rules.held, [&](const std::string& held) {
+    return rules.fold ? rules.fold(held) == rules.fold(name) : held == name;
+  });
 }
 
 // The names that the entries of a NameTable bear at this point of the
@@ -66,9 +64,7 @@ class PassNames {
 
   // The name that entry `i` bears, in `buffer` if it was renamed.
   std::string_view Current(std::uint32_t i, NameString& buffer) const {
-    if (!renamed_[i]) return names_[i];
-    const std::string_view cleaned = Cleaned(names_[i], buffer);
-    return rules_.rename ? rules_.rename(names_[i], cleaned).stored : cleaned;
+    return renamed_[i] ? StoredTarget(names_[i], rules_, buffer).stored : names_[i];
   }
   bool Renamed(std::uint32_t i) const { return renamed_[i]; }
   void MarkRenamed(std::uint32_t i) { renamed_[i] = true; }
@@ -89,11 +85,10 @@ class PassNames {
 class NameSet {
  public:
   NameSet(const PassNames& names, const NameRules& rules)
-      : names_(names), fold_(rules.fold), same_(rules.same) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * names.table().size() + 2) capacity *= 2;
-    slots_.assign(capacity, kEmpty);
-  }
+      : names_(names),
+        fold_(rules.fold),
+        same_(rules.same),
+        slots_(names.table().size() + 1, kEmpty) {}
 
   // The index of an entry that bears `name`, or kNone.
   std::uint32_t Find(std::string_view name) const {
@@ -102,42 +97,37 @@ class NameSet {
     const std::size_t hash = Hash(key);
     std::string held_folded;
     NameString buffer;
-    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
-      const std::uint32_t held = Held(slots_[slot]);
-      if (held == kEmpty) return kNone;
-      if (held == kRemoved || Tag(slots_[slot]) != Tag(hash)) continue;
+    return Held(slots_.Probe(hash, [&](std::uint64_t slot) {
+      const std::uint32_t held = Held(slot);
+      if (held == kEmpty) return true;
+      if (held == kRemoved || Tag(slot) != Tag(hash)) return false;
       const std::string_view held_name = names_.Current(held, buffer);
-      if (Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name)))
-        return held;
-    }
+      return Key(held_name, held_folded) == key && (same_ == nullptr || same_(held_name, name));
+    }));
   }
 
   // Adds entry `i` under `name`, the name it bears now.
   void Insert(std::uint32_t i, std::string_view name) {
     std::string folded;
     const std::size_t hash = Hash(Key(name, folded));
-    std::size_t slot = hash & Mask();
-    while (Held(slots_[slot]) != kEmpty && Held(slots_[slot]) != kRemoved)
-      slot = (slot + 1) & Mask();
-    slots_[slot] = (std::uint64_t{Tag(hash)} << 32) | i;
+    slots_.Probe(hash, [](std::uint64_t slot) {
+      return Held(slot) == kEmpty || Held(slot) == kRemoved;
+    }) = (std::uint64_t{Tag(hash)} << 32) | i;
   }
 
   // Removes entry `i`, found under `name`, the name it bears now.
   void Erase(std::uint32_t i, std::string_view name) {
     std::string folded;
-    for (std::size_t slot = Hash(Key(name, folded)) & Mask();; slot = (slot + 1) & Mask()) {
-      if (Held(slots_[slot]) == kEmpty) return;
-      if (Held(slots_[slot]) == i) {
-        slots_[slot] = kRemoved;
-        return;
-      }
-    }
+    std::uint64_t& slot = slots_.Probe(Hash(Key(name, folded)), [i](std::uint64_t probed) {
+      return Held(probed) == kEmpty || Held(probed) == i;
+    });
+    if (Held(slot) == i) slot = kRemoved;
   }
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr std::uint32_t kEmpty = kNone;
   static constexpr std::uint32_t kRemoved = 0xFFFFFFFE;
 
   static std::uint32_t Held(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
@@ -153,17 +143,12 @@ class NameSet {
     return folded;
   }
   static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-  std::size_t Mask() const { return slots_.size() - 1; }
 
   const PassNames& names_;
   NameFold fold_;
   NameSame same_;
-  std::vector<std::uint64_t> slots_;
+  ProbeTable<std::uint64_t> slots_;
 };
-
-}  // namespace
-
-namespace {
 
 // What the first visit of each entry came to, as the listing tells it.
 enum class Visit : std::uint8_t {
@@ -178,225 +163,261 @@ enum class Visit : std::uint8_t {
   kHeld
 };
 
-// The one-visit simulation, once every entry has had its first visit, as
-// the closure over further visits reads it.
-class SimulatedPass final : public FirstVisits {
- public:
-  SimulatedPass(const PassNames& pass, const NameSet& present, const NameRules& rules,
-                const std::vector<Visit>& visits,
-                const std::unordered_map<std::uint32_t, std::uint32_t>& moved)
-      : pass_(pass), present_(present), rules_(rules), visits_(visits), moved_(moved) {}
+// The pass's first visits, one an entry in listing order, as the preview
+// simulates them: what each came to, who holds the name of each entry kept
+// as taken, and which entries the visits of look-alike names rename.
+struct Simulation {
+  Simulation(const NameTable& names, const NameRules& rules);
 
-  std::uint32_t When(std::uint32_t i) const override {
-    const auto found = moved_.find(i);
-    return found == moved_.end() ? i : found->second;
-  }
-
-  std::uint32_t size() const override { return static_cast<std::uint32_t>(visits_.size()); }
-  Kind KindOf(std::uint32_t i) const override {
-    switch (visits_[i]) {
-      case Visit::kRenamed: return Kind::kRenamed;
-      case Visit::kTaken: return Kind::kTaken;
-      default: return Kind::kFixed;
-    }
-  }
-  std::string_view OldName(std::uint32_t i) const override { return pass_.table()[i]; }
-  std::string_view Target(std::uint32_t i, NameString& buffer) const override {
-    const std::string_view cleaned = Cleaned(pass_.table()[i], buffer);
-    return rules_.rename ? rules_.rename(pass_.table()[i], cleaned).stored : cleaned;
-  }
-  std::string_view Next(std::string_view name, NameString& buffer) const override {
-    return FurtherName(name, buffer, rules_);
-  }
-  std::uint32_t HolderAtEnd(std::string_view name) const override {
-    const std::uint32_t holder = present_.Find(name);
-    return holder == NameSet::kNone ? kNoEntry : holder;
-  }
-  std::uint64_t Key(std::string_view name) const override {
-    return std::hash<std::string_view>{}(rules_.fold ? std::string_view(rules_.fold(name)) : name);
-  }
-
-  // The name a visit of an entry that bears `name` would give it: `name`
-  // itself where it is clean or the platform refuses the rename.
-  static std::string_view FurtherName(std::string_view name, NameString& buffer,
-                                      const NameRules& rules) {
-    NameString cleaned;
-    std::string_view again = Cleaned(name, cleaned);
-    if (again == name) return name;
-    if (rules.rename) {
-      const RenameVerdict verdict = rules.rename(name, again);
-      if (verdict.refused) return name;
-      again = verdict.stored;
-    }
-    AssignName(buffer, again);
-    return ViewName(buffer);
-  }
-
- private:
-  const PassNames& pass_;
-  const NameSet& present_;
-  const NameRules& rules_;
-  const std::vector<Visit>& visits_;
-  const std::unordered_map<std::uint32_t, std::uint32_t>& moved_;  // entry: by whose visit
-};
-
-}  // namespace
-
-void PreviewPass(const NameTable& names, const NameRules& rules,
-                 const std::function<void(const PreviewLine&)>& visit) {
-  PassNames pass(names, rules);
-  NameSet present(pass, rules);
-  // A name longer than the pass holds is no name that a rename can ask for,
-  // nor is a look-alike the name of the entry it stands for.
-  for (std::uint32_t i = 0; i < names.size(); ++i)
-    if (names.LongName(i).empty() && names.WithoutExactForm(i).empty()) present.Insert(i, names[i]);
-  // First every entry's first visit, and who holds the name of each that
-  // is kept as taken.
-  std::vector<Visit> visits(names.size(), Visit::kClean);
+  const NameTable& names;
+  const NameRules& rules;
+  PassNames pass;
+  NameSet present;  // the entries by the names they bear
+  std::vector<Visit> visits;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holders;  // kept entry, holder
   std::vector<std::uint32_t> chains;  // renamed entries whose new names clean further
   // Entries renamed by the visit of an entry whose look-alike is their
   // name, by that entry, both ways.
   std::unordered_map<std::uint32_t, std::uint32_t> moved;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;  // look-alike, entry renamed
-  NameString cleaned, further;
-  for (std::uint32_t i = 0; i < names.size(); ++i) {
-    const std::string_view old_name = names[i];
-    if (old_name == "." || old_name == "..") {
-      visits[i] = Visit::kDot;
-      continue;
-    }
-    // Renamed already by such a visit: its own asks for the rename of its
-    // old name, which no entry bears now (or one that cannot take the new
-    // name, which this entry bears).
-    if (pass.Renamed(i)) continue;
-    if (!names.WithoutExactForm(i).empty()) {
-      // The pass's search yields a look-alike, and its visit renames the
-      // entry that bears that name, if any, as it would rename its own.
-      visits[i] = Visit::kNoExactForm;
-      std::string_view new_name = Cleaned(old_name, cleaned);
-      if (new_name == old_name) continue;
-      if (rules.rename) {
-        const RenameVerdict verdict = rules.rename(old_name, new_name);
-        if (verdict.refused) continue;
-        new_name = verdict.stored;
-      }
-      const std::uint32_t holder = present.Find(old_name);
-      // One renamed before, to the look-alike, is cleaned again as if
-      // listed again: its chain has that step.
-      if (holder == NameSet::kNone || pass.Renamed(holder) ||
-          present.Find(new_name) != NameSet::kNone)
-        continue;
-      visits[holder] = Visit::kRenamed;
-      present.Erase(holder, names[holder]);
-      pass.MarkRenamed(holder);
-      present.Insert(holder, new_name);
-      moved.emplace(holder, i);
-      moves.emplace_back(i, holder);
-      if (SimulatedPass::FurtherName(new_name, further, rules) != new_name)
-        chains.push_back(holder);
-      continue;
-    }
-    if (const std::string_view whole = names.LongName(i); !whole.empty()) {
-      // The pass holds the first 255 bytes of the name, which name no entry
-      // (or another, which its own visit deals with); it may not even get
-      // that far. It keeps this entry's name.
-      visits[i] = whole.size() > kSearchableLength ? Visit::kUnsearchable : Visit::kTooLong;
-      continue;
-    }
-    std::string_view new_name = Cleaned(old_name, cleaned);
-    if (new_name == old_name) continue;
-    if (!rules.held.empty() && std::ranges::any_of(rules.held, [&](const std::string& held) {
-          return rules.fold ? rules.fold(held) == rules.fold(old_name) : held == old_name;
-        })) {
-      visits[i] = Visit::kHeld;
-      continue;
-    }
-    if (rules.rename) {
-      const RenameVerdict verdict = rules.rename(old_name, new_name);
-      if (verdict.refused) {
-        visits[i] = Visit::kRefused;
-        continue;
-      }
-      new_name = verdict.stored;
-    }
-    // On a directory that folds case, a name that differs from the entry's
-    // own only in case would be the entry itself; the cleaning never makes
-    // such a name, since it changes lengths and underscores, not case.
-    if (const std::uint32_t holder = present.Find(new_name); holder != NameSet::kNone) {
-      visits[i] = Visit::kTaken;
-      holders.emplace_back(i, holder);
-      continue;
-    }
-    visits[i] = Visit::kRenamed;
-    present.Erase(i, old_name);
-    pass.MarkRenamed(i);
-    present.Insert(i, new_name);
-    if (SimulatedPass::FurtherName(new_name, further, rules) != new_name) chains.push_back(i);
-  }
-  const Doubt doubt =
-      FindDoubt(SimulatedPass(pass, present, rules, visits, moved), std::move(chains));
 
-  // Then the lines, in order.
-  NameString holder_name;
-  std::vector<NameString> chain;
-  std::vector<std::string_view> steps;
-  auto next_holder = holders.begin();
-  auto next_move = moves.begin();
-  for (std::uint32_t i = 0; i < names.size(); ++i) {
-    if (visits[i] == Visit::kDot) continue;
-    PreviewLine line{};
-    line.entry = i;
-    line.old_name = names[i];
-    line.code_page = rules.code_page;
-    line.new_name = visits[i] == Visit::kClean ? line.old_name : Cleaned(line.old_name, cleaned);
-    switch (visits[i]) {
-      case Visit::kClean: line.outcome = PreviewLine::Outcome::kClean; break;
-      case Visit::kRenamed: line.outcome = PreviewLine::Outcome::kRenamed; break;
-      default: line.outcome = PreviewLine::Outcome::kKept; break;
-    }
-    if (visits[i] == Visit::kTooLong || visits[i] == Visit::kUnsearchable) {
-      line.kept = visits[i] == Visit::kTooLong ? PreviewLine::Kept::kTooLong
-                                               : PreviewLine::Kept::kUnsearchable;
-      line.old_name = line.new_name = names.LongName(i);
-    } else if (visits[i] != Visit::kClean && rules.rename) {
-      const RenameVerdict verdict = rules.rename(line.old_name, line.new_name);
-      line.refused = verdict.refused;
-      line.new_name = verdict.stored;
-      if (line.refused) line.kept = PreviewLine::Kept::kRefused;
-    }
-    if (visits[i] == Visit::kHeld) line.kept = PreviewLine::Kept::kHeld;
-    if (visits[i] == Visit::kNoExactForm) {
-      line.kept = PreviewLine::Kept::kNoExactForm;
-      line.own_name = names.WithoutExactForm(i);
-      if (next_move != moves.end() && next_move->first == i)
-        line.holder_name = names[(next_move++)->second];
-    }
-    if (const auto found = moved.find(i); found != moved.end())
-      line.renamed_by = names.WithoutExactForm(found->second);
-    // The holders of the lines kept as taken, in order; a kept entry that
-    // a later visit renamed has one too.
-    while (next_holder != holders.end() && next_holder->first < i) ++next_holder;
-    if (visits[i] == Visit::kTaken) {
-      const std::uint32_t holder = (next_holder++)->second;
-      // The holder bears its new name here if the pass renamed it before.
-      const auto by = moved.find(holder);
-      const bool renamed_before =
-          pass.Renamed(holder) && (by == moved.end() ? holder : by->second) < i;
-      line.holder_name = renamed_before ? pass.Current(holder, holder_name) : names[holder];
-      if (renamed_before) line.holder_old_name = names[holder];
-    }
-    if (const std::uint8_t count = doubt.Chain(i); count > 0) {
-      if (chain.size() < count) chain.resize(count);
-      steps.clear();
-      std::string_view name = line.new_name;
-      for (std::uint8_t step = 0; step < count; ++step)
-        steps.push_back(name = SimulatedPass::FurtherName(name, chain[step], rules));
-      line.further = steps;
-    }
-    if (const std::uint32_t cause = doubt.Cause(i); cause != kNoEntry) line.doubt = names[cause];
-    visit(line);
+ private:
+  void VisitEntry(std::uint32_t i);
+  void VisitLookAlike(std::uint32_t i);
+  // Renames `entry` to `new_name` in the simulated folder.
+  void Rename(std::uint32_t entry, std::string_view new_name);
+
+  NameString cleaned_, further_;
+};
+
+Simulation::Simulation(const NameTable& names_in, const NameRules& rules_in)
+    : names(names_in),
+      rules(rules_in),
+      pass(names, rules),
+      present(pass, rules),
+      visits(names.size(), Visit::kClean) {
+  // A name longer than the pass holds is no name that a rename can ask for,
+  // nor is a look-alike the name of the entry it stands for.
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (names.LongName(i).empty() && names.WithoutExactForm(i).empty()) present.Insert(i, names[i]);
+  for (std::uint32_t i = 0; i < names.size(); ++i) VisitEntry(i);
+}
+
+void Simulation::VisitEntry(std::uint32_t i) {
+  const std::string_view old_name = names[i];
+  if (old_name == "." || old_name == "..") {
+    visits[i] = Visit::kDot;
+    return;
   }
+  // Renamed already by a look-alike's visit: its own asks for the rename of
+  // its old name, which no entry bears now (or one that cannot take the new
+  // name, which this entry bears).
+  if (pass.Renamed(i)) return;
+  if (!names.WithoutExactForm(i).empty()) return VisitLookAlike(i);
+  if (const std::string_view whole = names.LongName(i); !whole.empty()) {
+    // The pass holds the first 255 bytes of the name, which name no entry
+    // (or another, which its own visit deals with); it may not even get
+    // that far. It keeps this entry's name.
+    visits[i] = whole.size() > kSearchableLength ? Visit::kUnsearchable : Visit::kTooLong;
+    return;
+  }
+  const std::string_view cleaned = Cleaned(old_name, cleaned_);
+  if (cleaned == old_name) return;
+  if (IsHeld(old_name, rules)) {
+    visits[i] = Visit::kHeld;
+    return;
+  }
+  const RenameVerdict verdict = Stored(old_name, cleaned, rules);
+  if (verdict.refused) {
+    visits[i] = Visit::kRefused;
+    return;
+  }
+  // On a directory that folds case, a name that differs from the entry's
+  // own only in case would be the entry itself; the cleaning never makes
+  // such a name, since it changes lengths and underscores, not case.
+  if (const std::uint32_t holder = present.Find(verdict.stored); holder != NameSet::kNone) {
+    visits[i] = Visit::kTaken;
+    holders.emplace_back(i, holder);
+    return;
+  }
+  Rename(i, verdict.stored);
+}
+
+// The pass's search yields a look-alike, and its visit renames the entry
+// that bears that name, if any, as it would rename its own.
+void Simulation::VisitLookAlike(std::uint32_t i) {
+  visits[i] = Visit::kNoExactForm;
+  const std::string_view old_name = names[i];
+  const std::string_view cleaned = Cleaned(old_name, cleaned_);
+  if (cleaned == old_name) return;
+  const RenameVerdict verdict = Stored(old_name, cleaned, rules);
+  if (verdict.refused) return;
+  const std::uint32_t holder = present.Find(old_name);
+  // One renamed before, to the look-alike, is cleaned again as if listed
+  // again: its chain has that step.
+  if (holder == NameSet::kNone || pass.Renamed(holder) ||
+      present.Find(verdict.stored) != NameSet::kNone)
+    return;
+  moved.emplace(holder, i);
+  moves.emplace_back(i, holder);
+  Rename(holder, verdict.stored);
+}
+
+void Simulation::Rename(std::uint32_t entry, std::string_view new_name) {
+  visits[entry] = Visit::kRenamed;
+  present.Erase(entry, names[entry]);
+  pass.MarkRenamed(entry);
+  present.Insert(entry, new_name);
+  if (FurtherName(new_name, further_, rules) != new_name) chains.push_back(entry);
+}
+
+// The one-visit simulation, once every entry has had its first visit, as
+// the closure over further visits reads it.
+class SimulatedPass final : public FirstVisits {
+ public:
+  explicit SimulatedPass(const Simulation& simulation) : sim_(simulation) {}
+
+  std::uint32_t When(std::uint32_t i) const override {
+    const auto found = sim_.moved.find(i);
+    return found == sim_.moved.end() ? i : found->second;
+  }
+
+  std::uint32_t size() const override { return static_cast<std::uint32_t>(sim_.visits.size()); }
+  Kind KindOf(std::uint32_t i) const override {
+    switch (sim_.visits[i]) {
+      case Visit::kRenamed: return Kind::kRenamed;
+      case Visit::kTaken: return Kind::kTaken;
+      default: return Kind::kFixed;
+    }
+  }
+  std::string_view OldName(std::uint32_t i) const override { return sim_.names[i]; }
+  std::string_view Target(std::uint32_t i, NameString& buffer) const override {
+    return StoredTarget(sim_.names[i], sim_.rules, buffer).stored;
+  }
+  std::string_view Next(std::string_view name, NameString& buffer) const override {
+    return FurtherName(name, buffer, sim_.rules);
+  }
+  std::uint32_t HolderAtEnd(std::string_view name) const override {
+    const std::uint32_t holder = sim_.present.Find(name);
+    return holder == NameSet::kNone ? kNoEntry : holder;
+  }
+  std::uint64_t Key(std::string_view name) const override {
+    return std::hash<std::string_view>{}(sim_.rules.fold ? std::string_view(sim_.rules.fold(name))
+                                                         : name);
+  }
+
+ private:
+  const Simulation& sim_;
+};
+
+// The lines of a simulated pass, made in listing order, one an entry.
+class Lines {
+ public:
+  Lines(const Simulation& simulation, const Doubt& doubt)
+      : sim_(simulation),
+        doubt_(doubt),
+        next_holder_(simulation.holders.begin()),
+        next_move_(simulation.moves.begin()) {}
+
+  // The line of entry `i`, which is not "." or "..": its views last until
+  // the next call.
+  PreviewLine Make(std::uint32_t i);
+
+ private:
+  // The outcome, the new name, and why a kept entry keeps its name.
+  void SetOutcome(PreviewLine& line);
+  // Who bears the name that a line kept as taken asks for.
+  void SetHolder(PreviewLine& line);
+  // The names further visits may give the entry.
+  void SetFurther(PreviewLine& line, std::uint8_t count);
+
+  const Simulation& sim_;
+  const Doubt& doubt_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>::const_iterator next_holder_, next_move_;
+  NameString cleaned_, holder_name_;
+  std::vector<NameString> chain_;
+  std::vector<std::string_view> steps_;
+};
+
+PreviewLine Lines::Make(std::uint32_t i) {
+  PreviewLine line{};
+  line.entry = i;
+  line.old_name = sim_.names[i];
+  line.code_page = sim_.rules.code_page;
+  SetOutcome(line);
+  if (const auto found = sim_.moved.find(i); found != sim_.moved.end())
+    line.renamed_by = sim_.names.WithoutExactForm(found->second);
+  SetHolder(line);
+  if (const std::uint8_t count = doubt_.Chain(i); count > 0) SetFurther(line, count);
+  if (const std::uint32_t cause = doubt_.Cause(i); cause != kNoEntry)
+    line.doubt = sim_.names[cause];
+  return line;
+}
+
+void Lines::SetOutcome(PreviewLine& line) {
+  const std::uint32_t i = line.entry;
+  const Visit visit = sim_.visits[i];
+  switch (visit) {
+    case Visit::kClean: line.outcome = PreviewLine::Outcome::kClean; break;
+    case Visit::kRenamed: line.outcome = PreviewLine::Outcome::kRenamed; break;
+    default: line.outcome = PreviewLine::Outcome::kKept; break;
+  }
+  if (visit == Visit::kClean) {
+    line.new_name = line.old_name;
+  } else if (visit == Visit::kTooLong || visit == Visit::kUnsearchable) {
+    line.kept =
+        visit == Visit::kTooLong ? PreviewLine::Kept::kTooLong : PreviewLine::Kept::kUnsearchable;
+    line.old_name = line.new_name = sim_.names.LongName(i);
+  } else {
+    const RenameVerdict verdict = StoredTarget(line.old_name, sim_.rules, cleaned_);
+    line.refused = verdict.refused;
+    line.new_name = verdict.stored;
+    if (line.refused) line.kept = PreviewLine::Kept::kRefused;
+  }
+  if (visit == Visit::kHeld) line.kept = PreviewLine::Kept::kHeld;
+  if (visit == Visit::kNoExactForm) {
+    line.kept = PreviewLine::Kept::kNoExactForm;
+    line.own_name = sim_.names.WithoutExactForm(i);
+    if (next_move_ != sim_.moves.end() && next_move_->first == i)
+      line.holder_name = sim_.names[(next_move_++)->second];
+  }
+}
+
+void Lines::SetHolder(PreviewLine& line) {
+  const std::uint32_t i = line.entry;
+  // The holders of the lines kept as taken, in order; a kept entry that
+  // a later visit renamed has one too.
+  while (next_holder_ != sim_.holders.end() && next_holder_->first < i) ++next_holder_;
+  if (sim_.visits[i] != Visit::kTaken) return;
+  const std::uint32_t holder = (next_holder_++)->second;
+  // The holder bears its new name here if the pass renamed it before.
+  const auto by = sim_.moved.find(holder);
+  const bool renamed_before =
+      sim_.pass.Renamed(holder) && (by == sim_.moved.end() ? holder : by->second) < i;
+  line.holder_name = renamed_before ? sim_.pass.Current(holder, holder_name_) : sim_.names[holder];
+  if (renamed_before) line.holder_old_name = sim_.names[holder];
+}
+
+void Lines::SetFurther(PreviewLine& line, std::uint8_t count) {
+  if (chain_.size() < count) chain_.resize(count);
+  steps_.clear();
+  std::string_view name = line.new_name;
+  for (std::uint8_t step = 0; step < count; ++step)
+    steps_.push_back(name = FurtherName(name, chain_[step], sim_.rules));
+  line.further = steps_;
+}
+
+}  // namespace
+
+void PreviewPass(const NameTable& names, const NameRules& rules,
+                 const std::function<void(const PreviewLine&)>& visit) {
+  // First every entry's first visit, then what further visits may change,
+  // and only then the lines, in order.
+  Simulation simulation(names, rules);
+  const Doubt doubt = FindDoubt(SimulatedPass(simulation), std::move(simulation.chains));
+  Lines lines(simulation, doubt);
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (simulation.visits[i] != Visit::kDot) visit(lines.Make(i));
 }
 
 std::vector<bool> RemovedBytes(std::string_view old_name, std::string_view new_name) {
