@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "../preview/probe_table.h"
+#include "probe_table.h"
 
 // The entries of a listing by name: Find gives the index of the first
 // entry listed under a name. `Names` is a table of names with size() and
