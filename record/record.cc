@@ -217,171 +217,229 @@ void EntryBuffer::Restored(std::uint32_t index) noexcept {
   Close();
 }
 
-RecordReading ReadRecord(std::string_view bytes) {
-  RecordReading reading;
+namespace {
+
+// Reads the preamble of `bytes` into `reading`: false where the reading
+// ends there (a record cut within its preamble, not a record, a newer
+// version, or a corrupt one).
+bool ReadPreamble(std::string_view bytes, RecordReading& reading) {
   // Cut within the preamble, or before it; zeros may stand for the rest of
   // its block.
   const std::string_view written = bytes.substr(0, bytes.find_last_not_of('\0') + 1);
   if (written.size() < kRecordPreambleSize &&
       (RecordPreamble(1).starts_with(written) || RecordPreamble(2).starts_with(written))) {
     reading.pass.cut = reading.pass.cut_before_start = true;
-    return reading;
+    return false;
   }
   if (bytes.size() < kRecordPreambleSize || bytes.substr(0, kRecordMagic.size()) != kRecordMagic) {
     reading.problem = RecordProblem::kNotARecord;
-    return reading;
+    return false;
   }
   Reader preamble(bytes.substr(kRecordMagic.size(), 4));
   reading.version = preamble.Take<std::uint16_t>();
-  PassRecord& pass = reading.pass;
-  pass.unit = preamble.Take<std::uint16_t>();
+  reading.pass.unit = preamble.Take<std::uint16_t>();
   if (reading.version > kRecordVersion) {
     reading.problem = RecordProblem::kNewer;
-    return reading;
+    return false;
   }
-  if (reading.version == 0 || (pass.unit != 1 && pass.unit != 2)) {
+  if (reading.version == 0 || (reading.pass.unit != 1 && reading.pass.unit != 2)) {
     reading.problem = RecordProblem::kCorrupt;
     reading.at = kRecordMagic.size();
-    return reading;
+    return false;
   }
-  const auto corrupt = [&](std::size_t at) {
-    reading.problem = RecordProblem::kCorrupt;
-    reading.at = at;
-    return reading;
-  };
+  return true;
+}
+
+// What stands at the start of `rest`, the record from an entry on: a whole
+// entry (its body `body` bytes long), the cut end of the record, or a
+// fault.
+enum class Frame { kWhole, kCut, kCorrupt };
+Frame ReadFrame(std::string_view rest, std::size_t& body) {
+  // A tail of zeros is what a machine that stopped may leave of a write.
+  if (rest.find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
+  Reader frame(rest);
+  body = frame.Take<std::uint16_t>();
+  if (!frame.ok() || rest.size() < body + 7) {
+    // The last entry, partly written: a cut leaves at most a part of one
+    // write, and no entry is longer than one. More than that is a length
+    // gone wrong, with whole entries after it, that an undo would cut off.
+    if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
+      return Frame::kCorrupt;
+    return Frame::kCut;
+  }
+  Reader crc(rest.substr(3 + body, 4));
+  if (crc.Take<std::uint32_t>() != Crc32(rest.substr(2, body + 1))) {
+    // Only the last entry can have been cut in the middle, and zeros may
+    // stand for the rest of its block.
+    if (rest.substr(body + 7).find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
+    return Frame::kCorrupt;
+  }
+  return Frame::kWhole;
+}
+
+// Where the reading of a record's entries stands.
+struct EntryReading {
+  PassRecord& pass;
+  std::uint16_t version;
   bool begun = false;
   RecordedRename* restoring = nullptr;  // its 'R' read, and no 'U' yet
+};
+
+// Whether an entry of `kind` may stand where the reading is: the pass
+// begins first; a rename back is followed by its outcome, or by nothing;
+// and once the pass has ended, or an undo begun, no rename of the pass
+// follows.
+bool InPlace(const EntryReading& reading, char kind) {
+  const PassRecord& pass = reading.pass;
+  if (!reading.begun && kind != 'H') return false;
+  if (reading.restoring != nullptr && kind != 'U') return false;
+  return !((pass.finished || pass.undos > 0) && (kind == 'I' || kind == 'D' || kind == 'F'));
+}
+
+// Each Take reads the body of one kind of entry into the pass: false where
+// it is out of range or out of order.
+bool TakeBegin(EntryReading& reading, Reader& in) {
+  PassRecord& pass = reading.pass;
+  if (reading.begun) return false;
+  reading.begun = true;
+  pass.started = in.Take<std::int64_t>();
+  pass.listed = in.Take<std::uint64_t>();
+  pass.stable = in.Take<std::uint8_t>() != 0;
+  pass.folder = in.TakeIdentity(true);
+  pass.has_marks = reading.version >= 2;
+  if (pass.has_marks) {
+    pass.marks.file_system = in.Take<std::uint64_t>();
+    const std::uint8_t generation = in.Take<std::uint8_t>();
+    if (generation > 1) return false;
+    pass.marks.has_generation = generation == 1;
+    if (pass.marks.has_generation) pass.marks.generation = in.Take<std::uint32_t>();
+  }
+  pass.path = in.TakeName();
+  return true;
+}
+
+bool TakeIntent(EntryReading& reading, Reader& in) {
+  PassRecord& pass = reading.pass;
+  // Each intent's outcome goes with the next intent's write: only the last
+  // can lack one.
+  if (!pass.renames.empty() && pass.renames.back().outcome == RecordedRename::Outcome::kPending)
+    return false;
+  RecordedRename rename;
+  rename.old_name = in.TakeName();
+  rename.new_name = in.TakeName();
+  if (!IsEntryName(rename.old_name, pass.unit) || !IsEntryName(rename.new_name, pass.unit) ||
+      !IsStoredCleaning(rename.old_name, rename.new_name, pass.unit))
+    return false;
+  pass.renames.push_back(std::move(rename));
+  return true;
+}
+
+bool TakeOutcome(EntryReading& reading, char kind, Reader& in) {
+  PassRecord& pass = reading.pass;
+  if (pass.renames.empty() || pass.renames.back().outcome != RecordedRename::Outcome::kPending)
+    return false;
+  RecordedRename& rename = pass.renames.back();
+  if (kind == 'D') {
+    rename.outcome = RecordedRename::Outcome::kDone;
+    rename.identity = in.TakeIdentity(false);
+    rename.identity.device = pass.folder.device;
+  } else {
+    rename.outcome = RecordedRename::Outcome::kFailed;
+    rename.error = in.Take<std::int32_t>();
+  }
+  return true;
+}
+
+bool TakeEnd(EntryReading& reading, Reader& in) {
+  PassRecord& pass = reading.pass;
+  if (pass.finished) return false;
+  pass.finished = true;
+  pass.ended = in.Take<std::int64_t>();
+  pass.made = in.Take<std::uint64_t>();
+  pass.has_counts = reading.version >= 2;
+  if (pass.has_counts) {
+    pass.again = in.Take<std::uint64_t>();
+    pass.kept = in.Take<std::uint64_t>();
+  }
+  return true;
+}
+
+// 'R', the entry at `at`.
+bool TakeRestoring(EntryReading& reading, Reader& in, std::size_t at) {
+  PassRecord& pass = reading.pass;
+  const std::uint32_t index = in.Take<std::uint32_t>();
+  if (index >= pass.renames.size() || pass.renames[index].restored ||
+      pass.renames[index].outcome == RecordedRename::Outcome::kFailed)
+    return false;
+  reading.restoring = &pass.renames[index];
+  reading.restoring->restoring = true;
+  pass.before_restoring = at;
+  return true;
+}
+
+bool TakeRestored(EntryReading& reading, Reader& in) {
+  PassRecord& pass = reading.pass;
+  const std::uint32_t index = in.Take<std::uint32_t>();
+  // Version 1 wrote a restore after it alone; version 2 after its 'R'.
+  if (index >= pass.renames.size() ||
+      (reading.restoring != nullptr && reading.restoring != &pass.renames[index]) ||
+      (reading.restoring == nullptr && reading.version >= 2))
+    return false;
+  pass.renames[index].restored = true;
+  pass.renames[index].restoring = false;
+  reading.restoring = nullptr;
+  return true;
+}
+
+// Reads the body `in` of an entry of `kind`, at `at`, into the pass: false
+// where it is not an entry of the record's, or out of place or range.
+bool TakeEntry(EntryReading& reading, char kind, Reader& in, std::size_t at) {
+  if (!InPlace(reading, kind)) return false;
+  switch (kind) {
+    case 'H': return TakeBegin(reading, in);
+    case 'I': return TakeIntent(reading, in);
+    case 'D':
+    case 'F': return TakeOutcome(reading, kind, in);
+    case 'E': return TakeEnd(reading, in);
+    case 'B':
+      ++reading.pass.undos;
+      in.Take<std::int64_t>();
+      return true;
+    case 'R': return TakeRestoring(reading, in, at);
+    case 'U': return TakeRestored(reading, in);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+RecordReading ReadRecord(std::string_view bytes) {
+  RecordReading reading;
+  if (!ReadPreamble(bytes, reading)) return reading;
+  EntryReading entries{reading.pass, reading.version};
   for (std::size_t at = kRecordPreambleSize; at < bytes.size();) {
     const std::string_view rest = bytes.substr(at);
-    // A tail of zeros is what a machine that stopped may leave of a write.
-    if (rest.find_first_not_of('\0') == std::string_view::npos) {
-      pass.cut = true;
+    std::size_t body = 0;
+    const Frame frame = ReadFrame(rest, body);
+    if (frame == Frame::kCut) {
+      reading.pass.cut = true;
       break;
     }
-    Reader frame(rest);
-    const std::size_t body = frame.Take<std::uint16_t>();
-    if (!frame.ok() || rest.size() < body + 7) {
-      // The last entry, partly written: a cut leaves at most a part of one
-      // write, and no entry is longer than one. More than that is a length
-      // gone wrong, with whole entries after it, that an undo would cut off.
-      if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
-        return corrupt(at);
-      pass.cut = true;
-      break;
+    bool whole = frame == Frame::kWhole;
+    if (whole) {
+      Reader in(rest.substr(3, body));
+      whole = TakeEntry(entries, rest[2], in, at) && in.ok() && in.done();
     }
-    const std::string_view kind_and_body = rest.substr(2, body + 1);
-    Reader crc(rest.substr(3 + body, 4));
-    if (crc.Take<std::uint32_t>() != Crc32(kind_and_body)) {
-      // Only the last entry can have been cut in the middle, and zeros may
-      // stand for the rest of its block.
-      if (rest.substr(body + 7).find_first_not_of('\0') == std::string_view::npos) {
-        pass.cut = true;
-        break;
-      }
-      return corrupt(at);
+    if (!whole) {
+      reading.problem = RecordProblem::kCorrupt;
+      reading.at = at;
+      return reading;
     }
-    const char kind = kind_and_body[0];
-    Reader in(kind_and_body.substr(1));
-    if (!begun && kind != 'H') return corrupt(at);
-    // A rename back is followed by its outcome, or by nothing; and once the
-    // pass has ended, or an undo begun, no rename of the pass follows.
-    if (restoring != nullptr && kind != 'U') return corrupt(at);
-    if ((pass.finished || pass.undos > 0) && (kind == 'I' || kind == 'D' || kind == 'F'))
-      return corrupt(at);
-    switch (kind) {
-      case 'H':
-        if (begun) return corrupt(at);
-        begun = true;
-        pass.started = in.Take<std::int64_t>();
-        pass.listed = in.Take<std::uint64_t>();
-        pass.stable = in.Take<std::uint8_t>() != 0;
-        pass.folder = in.TakeIdentity(true);
-        pass.has_marks = reading.version >= 2;
-        if (pass.has_marks) {
-          pass.marks.file_system = in.Take<std::uint64_t>();
-          const std::uint8_t generation = in.Take<std::uint8_t>();
-          if (generation > 1) return corrupt(at);
-          pass.marks.has_generation = generation == 1;
-          if (pass.marks.has_generation) pass.marks.generation = in.Take<std::uint32_t>();
-        }
-        pass.path = in.TakeName();
-        break;
-      case 'I': {
-        // Each intent's outcome goes with the next intent's write: only the
-        // last can lack one.
-        if (!pass.renames.empty() &&
-            pass.renames.back().outcome == RecordedRename::Outcome::kPending)
-          return corrupt(at);
-        RecordedRename rename;
-        rename.old_name = in.TakeName();
-        rename.new_name = in.TakeName();
-        if (!IsEntryName(rename.old_name, pass.unit) || !IsEntryName(rename.new_name, pass.unit) ||
-            !IsStoredCleaning(rename.old_name, rename.new_name, pass.unit))
-          return corrupt(at);
-        pass.renames.push_back(std::move(rename));
-        break;
-      }
-      case 'D':
-      case 'F': {
-        if (pass.renames.empty() ||
-            pass.renames.back().outcome != RecordedRename::Outcome::kPending)
-          return corrupt(at);
-        RecordedRename& rename = pass.renames.back();
-        if (kind == 'D') {
-          rename.outcome = RecordedRename::Outcome::kDone;
-          rename.identity = in.TakeIdentity(false);
-          rename.identity.device = pass.folder.device;
-        } else {
-          rename.outcome = RecordedRename::Outcome::kFailed;
-          rename.error = in.Take<std::int32_t>();
-        }
-        break;
-      }
-      case 'E':
-        if (pass.finished) return corrupt(at);
-        pass.finished = true;
-        pass.ended = in.Take<std::int64_t>();
-        pass.made = in.Take<std::uint64_t>();
-        pass.has_counts = reading.version >= 2;
-        if (pass.has_counts) {
-          pass.again = in.Take<std::uint64_t>();
-          pass.kept = in.Take<std::uint64_t>();
-        }
-        break;
-      case 'B':
-        ++pass.undos;
-        in.Take<std::int64_t>();
-        break;
-      case 'R': {
-        const std::uint32_t index = in.Take<std::uint32_t>();
-        if (index >= pass.renames.size() || pass.renames[index].restored ||
-            pass.renames[index].outcome == RecordedRename::Outcome::kFailed)
-          return corrupt(at);
-        restoring = &pass.renames[index];
-        restoring->restoring = true;
-        pass.before_restoring = at;
-        break;
-      }
-      case 'U': {
-        const std::uint32_t index = in.Take<std::uint32_t>();
-        // Version 1 wrote a restore after it alone; version 2 after its 'R'.
-        if (index >= pass.renames.size() ||
-            (restoring != nullptr && restoring != &pass.renames[index]) ||
-            (restoring == nullptr && reading.version >= 2))
-          return corrupt(at);
-        pass.renames[index].restored = true;
-        pass.renames[index].restoring = false;
-        restoring = nullptr;
-        break;
-      }
-      default: return corrupt(at);
-    }
-    if (!in.ok() || !in.done()) return corrupt(at);
     at += body + 7;
-    pass.whole = at;
+    reading.pass.whole = at;
   }
   // At most the preamble and a part of the first entry.
-  if (!begun) pass.cut = pass.cut_before_start = true;
+  if (!entries.begun) reading.pass.cut = reading.pass.cut_before_start = true;
   return reading;
 }
 
