@@ -14,18 +14,22 @@
 #include <string_view>
 #include <vector>
 
-#include "console_output.h"
+#include "console.h"
+#include "enter_wait.h"
 #include "entry_identity.h"
 #include "entry_sets.h"
+#include "folder.h"
+#include "folder_listing.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 #include "listing.h"
 #include "preview.h"
-#include "preview_platform.h"
 #include "quoting.h"
 #include "record.h"
-#include "record_store.h"
+#include "rename.h"
 #include "rename_pass.h"
+#include "state_files.h"
+#include "system_error.h"
 #include "version_text.h"
 
 namespace {
@@ -279,14 +283,14 @@ void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
   if (!records.Passes().empty()) return;
   for (const std::string& key : KeysOfKin(records, folder, Kinship::kThisFolder)) {
     std::size_t moved = 0;
-    const std::string problem = records.TakeOver(
+    const Locking taken = records.TakeOver(
         key,
         [&](const std::string& path) { return KinshipOf(path, folder) == Kinship::kThisFolder; },
         moved);
-    if (problem == "busy")
+    if (taken.result == LockResult::kBusy)
       Fail("the records of " + folder.shown + " in " + key +
            " are busy: another nametidy-here is working on them; try again when it is done");
-    if (!problem.empty()) Fail(problem + "; nothing renamed");
+    if (taken.result == LockResult::kFailed) Fail(taken.problem + "; nothing renamed");
     if (moved == 0) continue;
     Say("The records of " + folder.shown + " were kept under the number its device had then (" +
         key + "); they are taken over.\n");
@@ -301,12 +305,12 @@ void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true)
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
-  const std::string problem =
+  const Locking taken =
       records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
-  if (problem == "busy")
+  if (taken.result == LockResult::kBusy)
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
-  if (!problem.empty()) Fail(problem + "; nothing renamed");
+  if (taken.result == LockResult::kFailed) Fail(taken.problem + "; nothing renamed");
   if (lock) TakeOverRenumbered(records, folder);
 }
 
@@ -381,7 +385,7 @@ struct Listing {
 
 Listing ListFolder(const Folder& folder) {
   Listing listing;
-  if (const std::int32_t error = ListEntries(listing.names, listing.serials))
+  if (const std::int32_t error = ListDirectory(listing.names, &listing.serials))
     Fail("cannot read " + folder.shown + ": " + DescribeError(error));
   return listing;
 }

@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+#include <cstring>
+
+#include "system_error.h"
+
+std::string DescribeError(std::int32_t error) { return std::strerror(error); }
