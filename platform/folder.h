@@ -77,12 +77,6 @@ std::int32_t EnterFolder(const std::string& folder);
 int EnteredFolder() noexcept;
 #endif
 
-// Why EnterFolder failed with `error`, in words: DescribeError's, and on
-// Windows, for a path too long, how to reach the folder all the same. (Apart
-// from DescribeError, since only EnterFolder is given such paths; the words
-// of nametidy-preview for EnterDirectory's failures stay DescribeError's.)
-std::string WhyNotEntered(std::int32_t error);
-
 // The working directory when this was made, to come back to.
 class WorkingDirectory {
  public:

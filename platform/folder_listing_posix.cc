@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The listing on Linux: the pass's own search, and a folder that folds case
+// found by looking a name up in other capitals.
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "folder.h"
-#include "system_error.h"
 
 // The end of the directory, which getdents64 reports by reading nothing,
 // stands as -1, which no errno is: a directory removed while it is read
@@ -128,8 +127,6 @@ std::int32_t EnterFolder(const std::string& folder) {
 }
 
 int EnteredFolder() noexcept { return held_folder; }
-
-std::string WhyNotEntered(std::int32_t error) { return DescribeError(error); }
 
 WorkingDirectory::WorkingDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 WorkingDirectory::~WorkingDirectory() {

@@ -9,7 +9,6 @@
 
 #include "folder.h"
 #include "search_seam.h"
-#include "system_error.h"
 #include "windows_text.h"
 
 const std::int32_t kNoMoreEntries = ERROR_NO_MORE_FILES;
@@ -77,18 +76,6 @@ std::int32_t EnterFolder(const std::string& folder) {
   if (!wide) return static_cast<std::int32_t>(wide.error);
   if (wide.text.empty()) return ERROR_PATH_NOT_FOUND;
   return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
-}
-
-std::string WhyNotEntered(std::int32_t error) {
-  std::string why = DescribeError(error);
-  // A program without longPathAware in its manifest (these programs, whose
-  // pass works with the byte-string calls) cannot work in a folder whose
-  // path has MAX_PATH characters or more, whatever the system's setting.
-  if (error == ERROR_FILENAME_EXCED_RANGE)
-    why +=
-        " (its path is longer than the 258 characters that Windows lets nametidy work in;"
-        " reach the folder by a shorter path, such as a drive letter made with subst)";
-  return why;
 }
 
 WorkingDirectory::WorkingDirectory() {

@@ -2,6 +2,7 @@
 // What nametidy-here asks of the platform about names beyond the folder's
 // listing: its arguments, the names and paths as its record keeps them and
 // as it shows and looks them up, its state folder, and the log of 1.2.
+// (Above the record's format; on Windows, here.h mends a folder argument.)
 #pragma once
 
 #include <cstdint>

@@ -11,10 +11,14 @@
 // what it names is held to the same rule. The state folder itself must be
 // the user's, with nothing granted to others (0700); its subfolders, the
 // locks and the records too (0700, 0600), and of their kind: a link, a fifo
-// or a device there is refused, never opened for more than a look. On Windows none of them may be a
-// reparse point, and each must be owned by the user, with no account but the user, SYSTEM and
-// Administrators allowed to write to it. Anything else stops nametidy-here
-// with one line that names the path and what is wrong with it.
+// or a device there is refused, never opened for more than a look. On
+// Windows none of them may be a reparse point, and each must be owned by the
+// user, with no account but the user, SYSTEM and Administrators allowed to
+// write to it (state_trust.h). Anything else stops nametidy-here with one
+// line that names the path and what is wrong with it.
+//
+// Above the record's format and the store's portable rules
+// (record_store.h), which it includes.
 #pragma once
 
 #include <cstdint>

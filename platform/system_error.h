@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A failed call of the system's, as a value: its own error number, which
-// call it was, and what was being done, worded the same way everywhere.
+// The system's words for its error numbers, and a failed call of the
+// system's as a value: its own error number, which call it was, and what
+// was being done, worded the same way everywhere.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,12 @@
 // The text of a platform error number (errno on POSIX, GetLastError's on
 // Windows), as the search, the renames and EnterDirectory report it.
 std::string DescribeError(std::int32_t error);
+
+// Why EnterFolder failed with `error`, in words: DescribeError's, and on
+// Windows, for a path too long, how to reach the folder all the same. Apart
+// from DescribeError, since only EnterFolder is given such paths: the words
+// of nametidy-preview for EnterDirectory's failures stay DescribeError's.
+std::string WhyNotEntered(std::int32_t error);
 
 struct SystemError {
   // The platform's own number: errno on POSIX, the Windows error code as

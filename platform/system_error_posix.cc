@@ -4,3 +4,5 @@
 #include "system_error.h"
 
 std::string DescribeError(std::int32_t error) { return std::strerror(error); }
+
+std::string WhyNotEntered(std::int32_t error) { return DescribeError(error); }
