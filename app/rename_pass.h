@@ -3,7 +3,9 @@
 #pragma once
 
 #include "cleaning.h"
-#include "platform.h"
+#include "console.h"
+#include "folder.h"
+#include "rename.h"
 
 // Renames every entry of the working directory to its cleaned name, never
 // replacing an existing entry and passing over failed renames in silence,

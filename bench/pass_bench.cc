@@ -65,7 +65,7 @@
 #include <vector>
 
 #include "record.h"
-#include "record_store.h"
+#include "state_files.h"
 
 namespace fs = std::filesystem;
 

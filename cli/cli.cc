@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "console_output.h"
-#include "preview_platform.h"
+#include "console.h"
+#include "enter_wait.h"
 
 namespace {
 

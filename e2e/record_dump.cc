@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "record.h"
-#include "record_store.h"
+#include "state_files.h"
 
 int main(int argc, char** argv) {
   std::string bytes;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "console.h"
 #include "tool_runner.h"
 #include "windows_text.h"
 

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "console.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 
 std::string ReadAnswer() {
   std::string line;

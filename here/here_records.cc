@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "cli.h"
+#include "folder_listing.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 #include "quoting.h"
 
 namespace {
@@ -24,14 +25,14 @@ void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
   if (!records.Passes().empty()) return;
   for (const std::string& key : KeysOfKin(records, folder, true)) {
     std::size_t moved = 0;
-    const std::string problem = records.TakeOver(
+    const Locking taken = records.TakeOver(
         key,
         [&](const std::string& path) { return KinshipAt(path, folder) == Kinship::kThisFolder; },
         moved);
-    if (problem == "busy")
+    if (taken.result == LockResult::kBusy)
       Fail("the records of " + folder.shown + " in " + key +
            " are busy: another nametidy-here is working on them; try again when it is done");
-    if (!problem.empty()) Fail(problem + "; nothing renamed");
+    if (taken.result == LockResult::kFailed) Fail(taken.problem + "; nothing renamed");
     if (moved == 0) continue;
     Say("The records of " + folder.shown + " were kept under the number its device had then (" +
         key + "); they are taken over.\n");
@@ -45,12 +46,12 @@ void OpenRecords(FolderRecords& records, const Folder& folder, bool lock) {
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
-  const std::string problem =
+  const Locking taken =
       records.Open(state, FolderKey(folder.identity, folder.stable, folder.path), false, lock);
-  if (problem == "busy")
+  if (taken.result == LockResult::kBusy)
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
-  if (!problem.empty()) Fail(problem + "; nothing renamed");
+  if (taken.result == LockResult::kFailed) Fail(taken.problem + "; nothing renamed");
   if (lock) TakeOverRenumbered(records, folder);
 }
 

@@ -12,6 +12,7 @@
 #include "open_folder.h"
 #include "record.h"
 #include "record_store.h"
+#include "state_files.h"
 #include "takeover.h"
 
 // The folder's records, locked for this run (or only open, to read, without

@@ -9,12 +9,13 @@
 #include "ask.h"
 #include "cli.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 #include "here_records.h"
 #include "open_folder.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"
+#include "state_files.h"
 
 namespace {
 

@@ -5,11 +5,15 @@
 #include <ctime>
 
 #include "cli.h"
+#include "enter_wait.h"
+#include "folder.h"
+#include "folder_listing.h"
 #include "here.h"
-#include "here_platform.h"
-#include "preview_platform.h"
+#include "here_names.h"
 #include "quoting.h"
 #include "record_store.h"
+#include "state_files.h"
+#include "system_error.h"
 
 Folder OpenFolder(const std::string* folder) {
   Folder entered;

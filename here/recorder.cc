@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "here_platform.h"
-#include "preview_platform.h"
+#include "enter_wait.h"
+#include "folder.h"
+#include "folder_listing.h"
+#include "here_names.h"
 #include "quoting.h"
 #include "record_store.h"
+#include "state_files.h"
+#include "system_error.h"
 
 namespace {
 

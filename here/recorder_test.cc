@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "here_platform.h"
-#include "preview_platform.h"
+#include "enter_wait.h"
+#include "folder.h"
+#include "folder_listing.h"
+#include "here_names.h"
+#include "system_error.h"
 
 namespace {
 

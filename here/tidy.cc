@@ -12,20 +12,24 @@
 
 #include "ask.h"
 #include "cli.h"
-#include "console_output.h"
+#include "console.h"
+#include "enter_wait.h"
 #include "entry_sets.h"
+#include "folder.h"
+#include "folder_listing.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 #include "here_records.h"
 #include "listing.h"
 #include "open_folder.h"
 #include "preview.h"
-#include "preview_platform.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"
 #include "recorder.h"
 #include "rename_pass.h"
+#include "state_files.h"
+#include "system_error.h"
 
 namespace {
 
@@ -95,7 +99,7 @@ struct Listing {
 
 Listing ListFolder(const Folder& folder) {
   Listing listing;
-  if (const std::int32_t error = ListEntries(listing.names, listing.serials))
+  if (const std::int32_t error = ListDirectory(listing.names, &listing.serials))
     Fail("cannot read " + folder.shown + ": " + DescribeError(error));
   return listing;
 }

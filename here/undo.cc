@@ -13,15 +13,20 @@
 
 #include "ask.h"
 #include "cli.h"
-#include "console_output.h"
+#include "console.h"
+#include "enter_wait.h"
+#include "folder.h"
+#include "folder_listing.h"
 #include "here.h"
-#include "here_platform.h"
+#include "here_names.h"
 #include "here_records.h"
 #include "open_folder.h"
-#include "preview_platform.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"
+#include "rename.h"
+#include "state_files.h"
+#include "system_error.h"
 
 namespace {
 

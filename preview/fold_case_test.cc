@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "folder_listing.h"
 #include "preview.h"
-#include "preview_platform.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "cli.h"
+#include "console.h"
+#include "enter_wait.h"
+#include "folder.h"
+#include "folder_listing.h"
 #include "listing.h"
 #include "preview.h"
-#include "preview_platform.h"
 #include "quoting.h"
+#include "system_error.h"
 #include "tree.h"
 #include "version_text.h"
 

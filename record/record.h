@@ -71,15 +71,6 @@ inline constexpr std::size_t kRecordPreambleSize = 12;
 // The preamble of a record whose names have `unit` bytes per unit.
 std::string RecordPreamble(std::uint16_t unit);
 
-// What tells a folder from others that bore its identity's numbers, beside
-// its birth time: its file system's own number, and where the file system
-// keeps one, the generation of its inode.
-struct FolderMarks {
-  std::uint64_t file_system = 0;
-  bool has_generation = false;
-  std::uint32_t generation = 0;
-};
-
 // The entries of a record, appended to a buffer that never grows: each
 // ends where it is written. What an entry of the pass's loop needs fits
 // kEntryBufferSize (an outcome and the next intent, with two whole names).

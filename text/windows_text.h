@@ -2,17 +2,13 @@
 // The text of the Windows programs and tests, each piece written once
 // (Windows only):
 // - UTF-8 and the ANSI code page to UTF-16 and back, by the system's tables;
-// - the system's words for an error number;
-// - the folder of the running program, however long its path;
-// - the console's wait for Enter (in its own target, windows_enter, since it
-//   writes through the console's WriteText, which words its failures here).
+// - the system's words for an error number.
 // A conversion that fails says so, with the system's error number, and has
 // no text: an empty text is a name only where the conversion succeeded.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,15 +72,3 @@ Converted<std::string> AnsiFromWide(std::wstring_view wide, Fit fit,
 // UTF-8 and without the closing period and line end; "error N" where the
 // system has none.
 std::string SystemErrorText(std::uint32_t error);
-
-// The folder of the running program's file, or why it is not known.
-struct OwnFolderResult {
-  std::filesystem::path folder;
-  std::uint32_t error = 0;  // 0; else GetLastError's number, and no folder
-  explicit operator bool() const noexcept { return error == 0; }
-};
-OwnFolderResult OwnFolder();
-
-// Asks on standard output for Enter, and waits for it (or for the end of
-// input), before a window of the program's own closes. In windows_enter.
-void WaitForEnterToClose();

@@ -163,10 +163,4 @@ TEST(WindowsTextTest, WordsAnErrorWithoutItsPeriod) {
   EXPECT_EQ(SystemErrorText(0x7FFFFFF0), "error 2147483632");  // no words for it
 }
 
-TEST(WindowsTextTest, FindsTheFolderOfThisProgram) {
-  const OwnFolderResult own = OwnFolder();
-  ASSERT_TRUE(own) << own.error;
-  EXPECT_TRUE(std::filesystem::exists(own.folder / "text_test.exe"));
-}
-
 }  // namespace

@@ -104,17 +104,3 @@ std::string SystemErrorText(std::uint32_t error) {
     if (Converted<std::string> utf8 = Utf8FromWide({text, length})) return std::move(utf8.text);
   return "error " + std::to_string(error);
 }
-
-OwnFolderResult OwnFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {{}, GetLastError()};
-    if (length < path.size()) {  // else cut to fit: try again with room for more
-      path.resize(length);
-      return {std::filesystem::path(path).parent_path()};
-    }
-    if (path.size() > 32768) return {{}, ERROR_FILENAME_EXCED_RANGE};  // beyond any Win32 path
-    path.resize(2 * path.size());
-  }
-}
