@@ -127,10 +127,10 @@ int HistoryOfAll() {
   const std::string state = UserStateFolder();
   if (state.empty()) Fail(std::string("no state folder for the records: ") + kNoStateFolder);
   FolderRecords records;
-  const std::string problem = records.OpenState(state);
-  if (!problem.empty() && problem != "none") Fail(problem);
+  const FolderRecords::StateOpening opened = records.OpenState(state);
+  if (opened.result == FolderRecords::StateResult::kFailed) Fail(opened.problem);
   std::size_t folders = 0;
-  if (problem.empty()) {
+  if (opened.result == FolderRecords::StateResult::kOpened) {
     for (const std::string& key : records.Keys()) {
       const std::vector<std::string> passes = records.Passes(key);
       if (passes.empty()) continue;

@@ -25,6 +25,7 @@ std::string Shown(std::string_view listed) {
 bool RecordSinkOf::Append(std::string_view bytes) noexcept { return file_.Append(bytes); }
 bool RecordSinkOf::Sync() noexcept { return file_.Sync(); }
 bool RecordSinkOf::SyncFolder() noexcept { return file_.SyncFolder(); }
+std::int32_t RecordSinkOf::error() const noexcept { return file_.error(); }
 
 Recorder::Recorder(RecordSink& file, const NameIndex<NameTable>& listed,
                    std::vector<std::uint8_t>& promises, std::size_t entries, const NameRules& held,
@@ -46,7 +47,7 @@ bool Recorder::Renaming(const NameString& old_name, const NameString& new_name) 
   if (old_recorded.empty() || new_recorded.empty()) return false;
   buffer_.Intent(old_recorded, new_recorded);
   if (!file_.Append(buffer_.bytes())) {
-    error_ = errno;
+    error_ = file_.error();
     return false;  // what cannot be recorded is not renamed
   }
   buffer_.Clear();
@@ -99,12 +100,12 @@ void Recorder::NotRenamed(const NameString& old_name, const NameString&,
   }
 }
 
-int Recorder::Finish(std::int64_t time, std::uint64_t kept) noexcept {
+std::int32_t Recorder::Finish(std::int64_t time, std::uint64_t kept) noexcept {
   if (error_ == 0) finishing_ = true;
   buffer_.End(time, made_, report_.again, kept);
-  if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = errno;
-  if (error_ == 0 && !file_.Sync()) error_ = errno;
-  if (error_ == 0 && !file_.SyncFolder()) error_ = errno;
+  if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = file_.error();
+  if (error_ == 0 && !file_.Sync()) error_ = file_.error();
+  if (error_ == 0 && !file_.SyncFolder()) error_ = file_.error();
   return error_;
 }
 

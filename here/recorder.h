@@ -45,6 +45,8 @@ class RecordSink {
   virtual bool Append(std::string_view bytes) noexcept = 0;
   virtual bool Sync() noexcept = 0;
   virtual bool SyncFolder() noexcept = 0;
+  // Why the last call that failed did, as the platform numbers it.
+  virtual std::int32_t error() const noexcept = 0;
 
  protected:
   ~RecordSink() = default;
@@ -57,6 +59,7 @@ class RecordSinkOf final : public RecordSink {
   bool Append(std::string_view bytes) noexcept override;
   bool Sync() noexcept override;
   bool SyncFolder() noexcept override;
+  std::int32_t error() const noexcept override;
 
  private:
   RecordFile& file_;
@@ -88,7 +91,7 @@ class Recorder {
   // Writes the last outcome and the end, and flushes the record to disk:
   // 0 or the error.
   // `kept`: the closing line's count of entries kept.
-  int Finish(std::int64_t time, std::uint64_t kept) noexcept;
+  std::int32_t Finish(std::int64_t time, std::uint64_t kept) noexcept;
   const PassReport& report() const { return report_; }
 
  private:
@@ -112,5 +115,5 @@ class Recorder {
   PassReport report_;
   bool told_ = false;
   bool finishing_ = false;  // no error before Finish
-  int error_ = 0;
+  std::int32_t error_ = 0;  // the platform's number for why the record failed
 };

@@ -33,13 +33,15 @@ class MemorySink final : public RecordSink {
   }
   bool Sync() noexcept override { return !fail_sync || Failed(); }
   bool SyncFolder() noexcept override { return true; }
+  std::int32_t error() const noexcept override { return error_; }
 
  private:
-  static bool Failed() {
-    errno = ENOSPC;
+  bool Failed() {
+    error_ = ENOSPC;
     return false;
   }
   int appends_ = 0;
+  std::int32_t error_ = 0;
 };
 
 // One visit of the pass: the rename of `old_name` to `new_name` asked for,

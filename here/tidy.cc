@@ -235,10 +235,10 @@ Reconciled Reconcile(const Folder& folder, Previewed& shown, const NameIndex<Nam
 struct PassOutcome {
   std::string record_path;
   PassReport report;
-  std::size_t kept = 0;  // what the preview listed, is still there, and was not renamed
-  int record_error = 0;  // 0, or why the record could not be written
-  bool stopped = false;  // the pass stopped renaming for that
-  std::string lost;      // else what became of the record at its path, where not whole
+  std::size_t kept = 0;           // what the preview listed, is still there, and was not renamed
+  std::int32_t record_error = 0;  // 0, or why the record could not be written
+  bool stopped = false;           // the pass stopped renaming for that
+  std::string lost;               // else what became of the record at its path, where not whole
 };
 
 // Makes the folder's next record and writes its head: Fail()s where it
@@ -256,7 +256,7 @@ std::string BeginRecord(const Folder& folder, FolderRecords& records, std::size_
     Fail(problem + "; nothing renamed");
   records.Keep();
   if (!file.Append(RecordPreamble(kRecordUnit)) || !file.Append(head.bytes()) || !file.Sync())
-    Fail("cannot write " + record_path + ": " + std::strerror(errno) + "; nothing renamed");
+    Fail("cannot write " + record_path + ": " + DescribeError(file.error()) + "; nothing renamed");
   return record_path;
 }
 
@@ -295,7 +295,7 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
   if (outcome.stopped) {
     WriteText(stderr,
               "nametidy-here: the record " + record_path +
-                  " could not be written: " + std::strerror(outcome.record_error) +
+                  " could not be written: " + DescribeError(outcome.record_error) +
                   "; the pass stopped renaming there, and what is recorded can be undone\n");
     return 2;
   }
@@ -303,7 +303,7 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
     std::fflush(stdout);
     WriteText(stderr, "nametidy-here: the record of this pass was lost: the end of " + record_path +
                           " could not be written to the disk (" +
-                          std::strerror(outcome.record_error) + "); " + renamed +
+                          DescribeError(outcome.record_error) + "); " + renamed +
                           ", which an undo may not find again\n");
     return 2;
   }

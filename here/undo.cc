@@ -30,9 +30,10 @@
 
 namespace {
 
-// "cannot write PATH: why", errno's why.
-std::string CannotWrite(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
+// "cannot write PATH: why", where `file` is the record at `path` whose
+// last call failed.
+std::string CannotWrite(const std::string& path, const RecordFile& file) {
+  return "cannot write " + path + ": " + DescribeError(file.error());
 }
 
 // Settles a record that an undo cut short after it asked for a rename
@@ -53,7 +54,7 @@ void SettleCutUndo(const std::string& path, PassRecord& pass,
   EntryBuffer buffer;
   buffer.Restored(static_cast<std::uint32_t>(cut - pass.renames.begin()));
   if ((made && !file.Append(buffer.bytes())) || !file.Sync())
-    Fail(CannotWrite(path) + "; nothing restored");
+    Fail(CannotWrite(path, file) + "; nothing restored");
   cut->restoring = false;
   cut->restored = made;
   pass.whole = file.size();
@@ -219,12 +220,11 @@ void BeginUndoRecord(RecordFile& file, const std::string& path, const PassRecord
   buffer.Restored(0);
   const std::uint64_t per_step = buffer.bytes().size();
   buffer.Clear();
-  if (const int error = file.Reserve(begins + planned * per_step);
-      error != 0 && error != EOPNOTSUPP)
-    Fail("no room for the undo's record in " + path + ": " + std::strerror(error) +
+  if (file.Reserve(begins + planned * per_step) == RecordFile::Reserved::kFailed)
+    Fail("no room for the undo's record in " + path + ": " + DescribeError(file.error()) +
          "; nothing restored");
   buffer.UndoBegins(Now());
-  if (!file.Append(buffer.bytes())) Fail(CannotWrite(path) + "; nothing restored");
+  if (!file.Append(buffer.bytes())) Fail(CannotWrite(path, file) + "; nothing restored");
 }
 
 // What the renames back came to.
@@ -263,7 +263,7 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
   // not hold. Killed after it, the next undo asks the entry.
   const std::uint64_t before = file.size();
   if (!AppendEntry(file, buffer, [&](EntryBuffer& entry) { entry.Restoring(index); })) {
-    applied.stopped = CannotWrite(path);
+    applied.stopped = CannotWrite(path, file);
     return;
   }
   if (const std::int32_t error = RenameBack(from, to, step.expected, stable)) {
@@ -271,12 +271,12 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
     ++applied.failed;
     // Nothing was renamed: its intent goes again, so that a record grows
     // only by what was undone.
-    if (!file.TruncateTo(before)) applied.stopped = CannotWrite(path);
+    if (!file.TruncateTo(before)) applied.stopped = CannotWrite(path, file);
     return;
   }
   ++applied.restored;
   if (!AppendEntry(file, buffer, [&](EntryBuffer& entry) { entry.Restored(index); })) {
-    applied.stopped = CannotWrite(path) + "; " + ShellQuote(rename.old_name) +
+    applied.stopped = CannotWrite(path, file) + "; " + ShellQuote(rename.old_name) +
                       " is back, which the next undo finds";
     return;
   }
@@ -307,8 +307,8 @@ Applied Apply(const Picked& picked, const Plan& plan) {
   }
   // An undo that put nothing back leaves no trace in the record.
   if (applied.restored == 0 && applied.stopped.empty() && !file.TruncateTo(start))
-    applied.stopped = CannotWrite(picked.path);
-  if (applied.stopped.empty() && !file.Sync()) applied.stopped = CannotWrite(picked.path);
+    applied.stopped = CannotWrite(picked.path, file);
+  if (applied.stopped.empty() && !file.Sync()) applied.stopped = CannotWrite(picked.path, file);
   return applied;
 }
 

@@ -65,21 +65,27 @@ class RecordFile {
   // what follows them (the part of an entry that a kill or a crash cut):
   // "" or why not.
   std::string OpenToAppend(const std::string& path, std::size_t whole);
-  // Appends `bytes` with one write: false (errno set) if not all went.
+  // Each of the calls below that fails keeps the platform's own number for
+  // why in error(): errno on POSIX, GetLastError's on Windows, which
+  // DescribeError words.
+  //
+  // Appends `bytes` with one write: false if not all went.
   bool Append(std::string_view bytes) noexcept;
-  // Takes the record back to its first `size` bytes: false (errno set) if
-  // it cannot.
+  // Takes the record back to its first `size` bytes: false if it cannot.
   bool TruncateTo(std::uint64_t size) noexcept;
   // Sets room aside on the disk for `bytes` more, the size left as it is
   // (an entry is whole or not there: zeros after the last would read as a
-  // cut): 0, or the error (ENOSPC where there is no room; EOPNOTSUPP where
-  // the file system cannot, as ext2).
-  int Reserve(std::uint64_t bytes) noexcept;
-  // Flushes what was written to the disk: false (errno set) if it fails.
+  // cut): kUnsupported where the file system cannot (ext2; Wine).
+  enum class Reserved { kDone, kUnsupported, kFailed };
+  Reserved Reserve(std::uint64_t bytes) noexcept;
+  // Flushes what was written to the disk: false if it fails.
   bool Sync() noexcept;
   // Flushes the folder of a record made by Create, its entries, to the
-  // disk: false (errno set) if it fails.
+  // disk: false if it fails.
   bool SyncFolder() noexcept;
+  // Why the last of the calls above that failed did, as the platform
+  // numbers it; 0 where none has.
+  std::int32_t error() const noexcept { return error_; }
   // Whether the file written is still the one at `path`, of the bytes
   // written: "" or what became of it ("is gone", "is another file now",
   // "holds N bytes, not M").
@@ -91,6 +97,12 @@ class RecordFile {
   int fd_ = -1;
   std::string folder_;      // of a record made by Create
   std::uint64_t size_ = 0;  // what it holds: what was there, and what was written
+  std::int32_t error_ = 0;
+  // False, keeping `error` as error().
+  bool Failed(std::int32_t error) noexcept {
+    error_ = error;
+    return false;
+  }
 };
 
 // The records of one folder, and its lock.
@@ -124,8 +136,13 @@ class FolderRecords {
   Locking TakeOver(const std::string& key, const std::function<bool(const std::string&)>& ours,
                    std::size_t& moved);
   // Opens the state folder `state` alone, making nothing, held to the rule
-  // above: "" or why not; "none" where it is not there.
-  std::string OpenState(const std::string& state);
+  // above.
+  enum class StateResult { kOpened, kNone, kFailed };  // kNone: it is not there
+  struct StateOpening {
+    StateResult result = StateResult::kOpened;
+    std::string problem;  // with kFailed, the message why
+  };
+  StateOpening OpenState(const std::string& state);
   // The keys of the folders whose records the state folder keeps.
   std::vector<std::string> Keys() const;
   // Deletes the record of a pass, `pass` (one of Passes()): "" or why not.

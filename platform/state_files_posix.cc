@@ -193,20 +193,19 @@ std::string RecordFile::Create(const std::string& path) {
   folder_ = path.substr(0, path.rfind('/'));
   // The record's name in its folder is on the disk before any rename.
   if (!SyncFolder())
-    return SystemError{errno, "fsync", "cannot write the name of " + path + " to the disk"}
+    return SystemError{error_, "fsync", "cannot write the name of " + path + " to the disk"}
         .Describe();
   return {};
 }
 
 bool RecordFile::SyncFolder() noexcept {
   const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
+  if (dir < 0) return Failed(errno);
   // EINVAL: a file system that has nothing to flush for a folder.
   const bool synced = fsync(dir) == 0 || errno == EINVAL;
   const int error = errno;
   close(dir);
-  errno = error;
-  return synced;
+  return synced || Failed(error);
 }
 
 std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole) {
@@ -222,16 +221,18 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
 }
 
 bool RecordFile::TruncateTo(std::uint64_t size) noexcept {
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return Failed(errno);
   size_ = size;
   return true;
 }
 
-int RecordFile::Reserve(std::uint64_t bytes) noexcept {
+RecordFile::Reserved RecordFile::Reserve(std::uint64_t bytes) noexcept {
   if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size_), static_cast<off_t>(bytes)) ==
       0)
-    return 0;
-  return NotSupportedHere(errno, Feature::kAllocation) ? EOPNOTSUPP : errno;
+    return Reserved::kDone;
+  if (NotSupportedHere(errno, Feature::kAllocation)) return Reserved::kUnsupported;
+  Failed(errno);
+  return Reserved::kFailed;
 }
 
 std::string RecordFile::CheckAt(const std::string& path) const {
@@ -251,17 +252,14 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      if (wrote == 0) errno = ENOSPC;
-      return false;
-    }
+    if (wrote <= 0) return Failed(wrote == 0 ? ENOSPC : errno);
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
     size_ += static_cast<std::uint64_t>(wrote);
   }
   return true;
 }
 
-bool RecordFile::Sync() noexcept { return fsync(fd_) == 0; }
+bool RecordFile::Sync() noexcept { return fsync(fd_) == 0 || Failed(errno); }
 
 FolderRecords::~FolderRecords() {
   try {
@@ -326,13 +324,14 @@ Locking FolderRecords::Open(const std::string& state, const std::string& key, bo
   }
 }
 
-std::string FolderRecords::OpenState(const std::string& state) {
+FolderRecords::StateOpening FolderRecords::OpenState(const std::string& state) {
   std::string problem;
   state_ = state;
   struct stat found;
-  if (stat(state.c_str(), &found) != 0 && errno == ENOENT) return "none";
+  if (stat(state.c_str(), &found) != 0 && errno == ENOENT) return {StateResult::kNone, {}};
   state_fd_ = OpenStateFolder(state, problem, made_, false);
-  return state_fd_ < 0 ? problem : std::string();
+  if (state_fd_ < 0) return {StateResult::kFailed, problem};
+  return {};
 }
 
 std::vector<std::string> FolderRecords::Keys() const {
@@ -471,10 +470,14 @@ std::string ReadRecordFile(const std::string& path, std::string& bytes) {
   else
     problem = ReadWithinBound(
         path, static_cast<std::uint64_t>(found.st_size),
-        [fd](std::span<char> buffer) -> std::int64_t {
+        [fd](std::span<char> buffer, std::int32_t& error) -> std::int64_t {
           for (;;) {
             const ssize_t got = read(fd, buffer.data(), buffer.size());
-            if (got >= 0 || errno != EINTR) return got;
+            if (got >= 0) return got;
+            if (errno != EINTR) {
+              error = errno;
+              return -1;
+            }
           }
         },
         bytes);

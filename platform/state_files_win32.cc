@@ -23,19 +23,6 @@ std::wstring Wide(const std::string& utf8) {
   return wide ? std::move(wide.text) : std::wstring();
 }
 
-// errno for a Windows error, for the callers that word errno.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    default: return EIO;
-  }
-}
-
 // Makes the folder `path` and those above it that are missing, adding each
 // made to `made`: 0 or the error.
 DWORD MakeFolders(const std::string& path, std::vector<std::string>& made) {
@@ -129,26 +116,25 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
 bool RecordFile::TruncateTo(std::uint64_t size) noexcept {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(size);
-  if (!SetFilePointerEx(AsHandle(fd_), at, nullptr, FILE_BEGIN) || !SetEndOfFile(AsHandle(fd_))) {
-    errno = ErrnoOf(GetLastError());
-    return false;
-  }
+  if (!SetFilePointerEx(AsHandle(fd_), at, nullptr, FILE_BEGIN) || !SetEndOfFile(AsHandle(fd_)))
+    return Failed(static_cast<std::int32_t>(GetLastError()));
   size_ = size;
   return true;
 }
 
-int RecordFile::Reserve(std::uint64_t bytes) noexcept {
+RecordFile::Reserved RecordFile::Reserve(std::uint64_t bytes) noexcept {
   // The allocation may run past the end of the file, which stays where it is.
   FILE_ALLOCATION_INFO allocation;
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size_ + bytes);
   if (SetFileInformationByHandle(AsHandle(fd_), FileAllocationInfo, &allocation, sizeof allocation))
-    return 0;
+    return Reserved::kDone;
   const DWORD error = GetLastError();
   // Wine has no allocation size (ERROR_CALL_NOT_IMPLEMENTED), nor has FAT.
-  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
-                 error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED
-             ? EOPNOTSUPP
-             : ErrnoOf(error);
+  if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED)
+    return Reserved::kUnsupported;
+  Failed(static_cast<std::int32_t>(error));
+  return Reserved::kFailed;
 }
 
 std::string RecordFile::CheckAt(const std::string& path) const {
@@ -187,14 +173,9 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     DWORD wrote = 0;
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(AsHandle(fd_), bytes.data(), size, &wrote, nullptr)) {
-      errno = ErrnoOf(GetLastError());
-      return false;
-    }
-    if (wrote == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (!WriteFile(AsHandle(fd_), bytes.data(), size, &wrote, nullptr))
+      return Failed(static_cast<std::int32_t>(GetLastError()));
+    if (wrote == 0) return Failed(ERROR_DISK_FULL);
     bytes.remove_prefix(wrote);
     size_ += wrote;
   }
@@ -206,9 +187,7 @@ bool RecordFile::Append(std::string_view bytes) noexcept {
 bool RecordFile::SyncFolder() noexcept { return true; }
 
 bool RecordFile::Sync() noexcept {
-  if (FlushFileBuffers(AsHandle(fd_))) return true;
-  errno = ErrnoOf(GetLastError());
-  return false;
+  return FlushFileBuffers(AsHandle(fd_)) || Failed(static_cast<std::int32_t>(GetLastError()));
 }
 
 FolderRecords::~FolderRecords() {
@@ -305,14 +284,14 @@ std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
   return passes;
 }
 
-std::string FolderRecords::OpenState(const std::string& state) {
+FolderRecords::StateOpening FolderRecords::OpenState(const std::string& state) {
   state_ = state;
   const DWORD attributes = GetFileAttributesW(Wide(state).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES &&
       (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
-    return "none";
+    return {StateResult::kNone, {}};
   if (const std::string wrong = WhyNotTrusted(Wide(state), true); !wrong.empty())
-    return state + " " + wrong;
+    return {StateResult::kFailed, state + " " + wrong};
   return {};
 }
 
@@ -373,11 +352,11 @@ std::string ReadRecordFile(const std::string& path, std::string& bytes) {
   } else {
     problem = ReadWithinBound(
         path, static_cast<std::uint64_t>(size.QuadPart),
-        [file](std::span<char> buffer) -> std::int64_t {
+        [file](std::span<char> buffer, std::int32_t& error) -> std::int64_t {
           DWORD got = 0;
           const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
           if (!ReadFile(file, buffer.data(), want, &got, nullptr)) {
-            errno = ErrnoOf(GetLastError());
+            error = static_cast<std::int32_t>(GetLastError());
             return -1;
           }
           return got;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "record.h"
+#include "system_error.h"
 
 std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path) {
   char key[80];
@@ -63,23 +64,23 @@ bool PassOrder(std::string_view a, std::string_view b) {
   return name_a < name_b;
 }
 
-std::string ReadWithinBound(const std::string& path, std::uint64_t size,
-                            const std::function<std::int64_t(std::span<char>)>& read,
+std::string ReadWithinBound(const std::string& path, std::uint64_t size, const ReadCall& read,
                             std::string& bytes) {
   bytes.clear();
+  std::int32_t error = 0;
   // Reads up to `want` bytes in all, or fewer where the file ends first.
   const auto read_up_to = [&](std::uint64_t want) {
     while (bytes.size() < want) {
       const std::size_t had = bytes.size();
       bytes.resize(static_cast<std::size_t>(want));
-      const std::int64_t got = read(std::span<char>(bytes).subspan(had));
+      const std::int64_t got = read(std::span<char>(bytes).subspan(had), error);
       bytes.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
       if (got < 0) return false;
       if (got == 0) break;
     }
     return true;
   };
-  const auto failed = [&] { return "cannot read " + path + ": " + std::strerror(errno); };
+  const auto failed = [&] { return SystemError{error, "read", "cannot read " + path}.Describe(); };
   // The preamble and the first entry tell how much the rest can be.
   if (!read_up_to(
           std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))

@@ -36,7 +36,8 @@ bool KeyOfSerialElsewhere(std::string_view key, const EntryIdentity& identity);
 // The part of ReadRecordFile that is the same everywhere: reads the `size`
 // bytes of the record at `path` with `read`, which fills the buffer it is
 // given from where it left off and returns how much it filled (0 at the
-// end, -1 on failure, errno set), its first entry first.
-std::string ReadWithinBound(const std::string& path, std::uint64_t size,
-                            const std::function<std::int64_t(std::span<char>)>& read,
+// end; -1 on failure, with the platform's number for why in its second
+// argument), its first entry first.
+using ReadCall = std::function<std::int64_t(std::span<char>, std::int32_t&)>;
+std::string ReadWithinBound(const std::string& path, std::uint64_t size, const ReadCall& read,
                             std::string& bytes);
