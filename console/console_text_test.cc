@@ -49,4 +49,12 @@ TEST(ConsoleTextTest, CarriesACharacterCutBetweenWrites) {
   EXPECT_EQ(console.Finish(), u"\uFFFD");  // cut short for good
 }
 
+TEST(ConsoleTextTest, FinishLeavesNothingForTheNextWrite) {
+  ConsoleText console;
+  EXPECT_EQ(console.Convert("\xe6\xad"), u"");
+  EXPECT_EQ(console.Finish(), u"\uFFFD\uFFFD");
+  EXPECT_EQ(console.Convert("\x8c"), u"\uFFFD");  // no longer the end of that character
+  EXPECT_EQ(console.Finish(), u"");
+}
+
 }  // namespace

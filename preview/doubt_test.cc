@@ -275,6 +275,13 @@ TEST(DoubtTest, FollowsAHandMadeSimulation) {
         {Kind::kFixed, "c.mp3"}},
        {0, 0, 0},
        {kSure, kSure, kSure}},
+      {"decided at the very visit of the chain's first step, it is not taken for sure: the "
+       "chain goes on",
+       {{Kind::kRenamed, "a-dsp-ego.mp3", "", 1},
+        {Kind::kRenamed, "a-ego.mp3", "a.mp3", 1},
+        {Kind::kFixed, "c.mp3"}},
+       {1, 0, 0},
+       {kSure, kSure, kSure}},
       {"a line that asks for a name a chain neither takes nor leaves, though it shares the "
        "chain's bytes, is sure",
        {{Kind::kRenamed, "a-bmi-cmg-nbd-bpm.MP3"},

@@ -245,6 +245,13 @@ TEST(NameTableTest, HoldsEveryNameAcrossBlocksAndLongNamesWhole) {
   EXPECT_EQ(names.LongName(7), "");
 }
 
+TEST(NameTableTest, CutsALongNameToItsFirstBytes) {
+  NameTable names;
+  const std::string name = "first" + std::string(300, 'y');
+  names.Add(name);
+  EXPECT_EQ(names[0], name.substr(0, 255));
+}
+
 TEST(RemovedBytesTest, MarksTheStrippedTags) {
   const auto marks = [](std::string_view old_name, std::string_view new_name) {
     std::string marked;

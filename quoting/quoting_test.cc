@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"\xd8\x9c", "$'\\330\\234'"},                      // U+061C
                     QuoteCase{"a\xe2\x80\xa8", "'a'$'\\342\\200\\250'"},         // U+2028
                     QuoteCase{"\xe2\x80\xa9", "$'\\342\\200\\251'"},             // U+2029
+                    QuoteCase{"\xf3\xa0\x80\x80", "$'\\363\\240\\200\\200'"},    // U+E0000
                     QuoteCase{"\xf3\xa0\x80\x81", "$'\\363\\240\\200\\201'"},    // U+E0001
                     QuoteCase{"\xf3\xa0\x81\xbf", "$'\\363\\240\\201\\277'"}));  // U+E007F
 
