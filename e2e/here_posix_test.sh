@@ -351,6 +351,7 @@ case $case in
         'not restored: c-dsp.txt (c.txt is another entry now)' 'd.txt -> d-dsp.txt'; do
       grep -qxF "$line" "$scratch/out" || fail "the undo does not say: $line"
     done
+    grep -q 'unverified' "$scratch/out" && fail "the undo says unverified: $(cat "$scratch/out")"
     [[ $(cat "$dir/a-dsp.txt") == 'a new a-dsp.txt' && $(cat "$dir/a.txt") == 'a-dsp.txt' ]] ||
       fail "the taken name was replaced"
     [[ $(cat "$dir/c.txt") == 'another c.txt' ]] || fail "the replacement was renamed"
@@ -380,6 +381,10 @@ case $case in
       grep -q "${expected_text:-.}" "$scratch/err" || fail "$what: says $(cat "$scratch/err")"
     }
     expected_text='cannot open' expect_error "a missing folder" "$here" --yes "$scratch/missing"
+    mkdir "$scratch/deleted" && cd "$scratch/deleted" && rmdir "$scratch/deleted"
+    expected_text='cannot find the path of the working directory' \
+      expect_error "a working directory deleted" "$here" --yes
+    cd "$scratch" || exit 1
     touch "$scratch/not-a-folder"
     expected_text='not-a-folder is not a folder' XDG_STATE_HOME=$scratch/not-a-folder \
       expect_error "an unwritable state folder" env XDG_STATE_HOME="$scratch/not-a-folder" "$here" --yes "$dir"
@@ -461,6 +466,7 @@ case $case in
     # Renames from the second on fail, as a disk's error would make them.
     fail_from_second=(strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EIO:when=2+
       "${untraced_leaks[@]}")
+    expect_status 0 "the help" "$here" --help
     fresh a-dsp.txt b-dsp.txt
     expect_status 0 "a pass that renamed all" "$here" --yes "$dir"
     expect_status 0 "an undo that restored all" "$here" --undo --yes "$dir"
@@ -645,6 +651,7 @@ case $case in
     "$here" --forget "$scratch/there" </dev/null >"$scratch/out" 2>&1
     status=$?
     ((status == 1)) || fail "--forget answered no: status $status"
+    grep -qF 'Forget 1 pass?' "$scratch/out" || fail "--forget asks $(cat "$scratch/out")"
     "$here" --history "$scratch/there" | grep -q '1 renamed' || fail "--forget answered no forgot the pass"
     "$here" --forget --yes "$scratch/there" >"$scratch/out" 2>&1 || fail "--forget failed: $(cat "$scratch/out")"
     grep -qxF '1 forgotten.' "$scratch/out" || fail "--forget says $(cat "$scratch/out")"
