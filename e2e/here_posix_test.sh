@@ -127,6 +127,8 @@ case $case in
     status=$?
     ((status == 0)) || fail "the pass ended with $status: $(cat "$scratch/err")"
     check_record "$(last_record)" "$scratch/snapshot"
+    grep -qxF 'song0-dsp-ego.mp3 -> song0-dsp.mp3 (song0.mp3 if listed again)' "$scratch/out" ||
+      fail "the preview does not say what a second visit gives: $(head -n 3 "$scratch/out")"
     echo "here relist: $entries entries, $agains renamed again when listed anew"
     if [[ ${RELIST_EXPECTED:-0} == 1 ]] && ((agains == 0)); then
       fail "no entry was listed again: this folder does not test second visits"
@@ -334,6 +336,21 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after an early kill failed: $(cat "$scratch/out")"
     grep -qxF 'd.txt -> d-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
     [[ -e $dir/d-dsp.txt && -e $dir/e-dsp.txt ]] || fail "not every first name is back after the early kill"
+    # Killed after its one rename, before its outcome: the undo puts it back
+    # by the names alone, and says so of that one entry.
+    make_file f-dsp.txt
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=5000000 \
+      "$here" --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      [[ -e $dir/f.txt ]] && break
+      sleep 0.02
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before the outcome failed"
+    grep -qxF 'f.txt -> f-dsp.txt (unverified)' "$scratch/out" && grep -q '^1 entry is unverified:' "$scratch/out" ||
+      fail "the undo after a kill before the outcome says $(cat "$scratch/out")"
     ;;
 
   refusals)

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "entry_identity.h"
+#include "here_names.h"
+#include "here_records.h"
+#include "open_folder.h"
+#include "record.h"
+#include "scratch_dir.h"
+#include "state_files.h"
+
+namespace {
+
+// A folder and a state folder in a scratch folder, and records kept for
+// that folder under another number of its device, as after a reboot.
+class HereRecordsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(scratch_.path() / "music");
+    setenv("XDG_STATE_HOME", (scratch_.path() / "state").c_str(), 1);
+    folder_.path = folder_.shown = (scratch_.path() / "music").string();
+    folder_.identity = IdentifyFolderAt(folder_.path);
+    ASSERT_TRUE(folder_.identity.has_birth) << "this file system keeps no birth time";
+  }
+  void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+
+  // Keeps a record of a pass made at `path` under the other number.
+  void RecordUnderOtherNumber(const std::string& path) {
+    EntryIdentity then = folder_.identity;
+    ++then.device;
+    FolderRecords records;
+    ASSERT_EQ(records.Open(UserStateFolder(), FolderKey(then, true, path), false).result,
+              LockResult::kTaken);
+    EntryBuffer buffer;
+    buffer.Begin(1766570000, 1, true, then, {}, path);
+    RecordFile file;
+    ASSERT_EQ(file.Create(records.NextPass()), "");
+    ASSERT_TRUE(file.Append(RecordPreamble(1)) && file.Append(buffer.bytes()) && file.Sync());
+  }
+
+  ScratchDir scratch_;
+  Folder folder_;
+};
+
+TEST_F(HereRecordsTest, TakesOverTheRecordsOfTheFolderKeptUnderAnotherNumber) {
+  RecordUnderOtherNumber(folder_.path);
+  FolderRecords records;
+  testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(OpenRecords(records, folder_));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(records.Passes().size(), 1u);
+  EXPECT_NE(said.find("; they are taken over.\n"), std::string::npos) << said;
+}
+
+// Of passes made for a folder of this one's inode and birth time at other
+// paths, the first is named.
+TEST_F(HereRecordsTest, TellsWhereTheFirstPassOfAFolderLikeThisOneWasMade) {
+  const std::string first = (scratch_.path() / "first").string();
+  RecordUnderOtherNumber(first);
+  RecordUnderOtherNumber((scratch_.path() / "second").string());
+  FolderRecords records;
+  OpenRecords(records, folder_, false);
+  testing::internal::CaptureStdout();
+  TellOfKin(records, folder_);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(said.find("Passes recorded in " + first + ", a folder with this one's inode"), 0u)
+      << said;
+}
+
+}  // namespace
