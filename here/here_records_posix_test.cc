@@ -71,4 +71,21 @@ TEST_F(HereRecordsTest, TellsWhereTheFirstPassOfAFolderLikeThisOneWasMade) {
       << said;
 }
 
+// A pass recorded at this folder's path for another folder is told of; one
+// at a path that differs in case only, only where the folder folds case.
+TEST_F(HereRecordsTest, TellsOfAPassMadeAtThisPathForAnotherFolder) {
+  const auto told = [&] {
+    FolderRecords records;
+    OpenRecords(records, folder_, false);
+    testing::internal::CaptureStdout();
+    TellOfRecordsMadeAtPath(records, folder_);
+    return testing::internal::GetCapturedStdout();
+  };
+  RecordUnderOtherNumber((scratch_.path() / "MUSIC").string());
+  EXPECT_EQ(told(), "");  // this file system tells the case
+  RecordUnderOtherNumber(folder_.path);
+  EXPECT_NE(told().find("A pass was recorded at this path for a folder of another identity"),
+            std::string::npos);
+}
+
 }  // namespace
