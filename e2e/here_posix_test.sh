@@ -368,7 +368,7 @@ case $case in
         'not restored: c-dsp.txt (c.txt is another entry now)' 'd.txt -> d-dsp.txt'; do
       grep -qxF "$line" "$scratch/out" || fail "the undo does not say: $line"
     done
-    grep -q 'unverified' "$scratch/out" && fail "the undo says unverified: $(cat "$scratch/out")"
+    grep -E -q 'unverified|check it' "$scratch/out" && fail "the undo doubts a rename back: $(cat "$scratch/out")"
     [[ $(cat "$dir/a-dsp.txt") == 'a new a-dsp.txt' && $(cat "$dir/a.txt") == 'a-dsp.txt' ]] ||
       fail "the taken name was replaced"
     [[ $(cat "$dir/c.txt") == 'another c.txt' ]] || fail "the replacement was renamed"
@@ -417,7 +417,8 @@ case $case in
     [[ -e $dir/x-dsp.txt ]] || fail "the end of input: x-dsp.txt was renamed"
     # Nor does it, or a run with nothing to do, leave a state folder behind.
     [[ -e $XDG_STATE_HOME ]] && fail "answering no left $(find "$XDG_STATE_HOME")"
-    "$here" --undo --yes "$dir" >/dev/null
+    "$here" --undo --yes "$dir" >"$scratch/out"
+    [[ $(cat "$scratch/out") == "Nothing to undo in $dir." ]] || fail "the undo of no pass says $(cat "$scratch/out")"
     "$here" --history "$dir" >/dev/null
     [[ -e $XDG_STATE_HOME ]] && fail "an undo or --history with nothing to do left $(find "$XDG_STATE_HOME")"
     # Records it cannot read are refused and left as they are.
