@@ -28,8 +28,9 @@ class HereRecordsTest : public testing::Test {
   }
   void TearDown() override { unsetenv("XDG_STATE_HOME"); }
 
-  // Keeps a record of a pass made at `path` under the other number.
-  void RecordUnderOtherNumber(const std::string& path) {
+  // Keeps a record of a pass made at `path` under the other number, or
+  // where `readable` is false a file there that is no record.
+  void RecordUnderOtherNumber(const std::string& path, bool readable = true) {
     EntryIdentity then = folder_.identity;
     ++then.device;
     FolderRecords records;
@@ -39,7 +40,9 @@ class HereRecordsTest : public testing::Test {
     buffer.Begin(1766570000, 1, true, then, {}, path);
     RecordFile file;
     ASSERT_EQ(file.Create(records.NextPass()), "");
-    ASSERT_TRUE(file.Append(RecordPreamble(1)) && file.Append(buffer.bytes()) && file.Sync());
+    ASSERT_TRUE(readable ? file.Append(RecordPreamble(1)) && file.Append(buffer.bytes())
+                         : file.Append("not a record"));
+    ASSERT_TRUE(file.Sync());
   }
 
   ScratchDir scratch_;
@@ -57,9 +60,10 @@ TEST_F(HereRecordsTest, TakesOverTheRecordsOfTheFolderKeptUnderAnotherNumber) {
 }
 
 // Of passes made for a folder of this one's inode and birth time at other
-// paths, the first is named.
+// paths, the first is named; a file that cannot be read is passed over.
 TEST_F(HereRecordsTest, TellsWhereTheFirstPassOfAFolderLikeThisOneWasMade) {
   const std::string first = (scratch_.path() / "first").string();
+  RecordUnderOtherNumber(first, false);
   RecordUnderOtherNumber(first);
   RecordUnderOtherNumber((scratch_.path() / "second").string());
   FolderRecords records;
