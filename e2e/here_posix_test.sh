@@ -127,6 +127,8 @@ case $case in
     status=$?
     ((status == 0)) || fail "the pass ended with $status: $(cat "$scratch/err")"
     check_record "$(last_record)" "$scratch/snapshot"
+    grep -qxF 'song0-dsp-ego.mp3 -> song0-dsp.mp3 (song0.mp3 if listed again)' "$scratch/out" ||
+      fail "the preview does not say what a second visit gives: $(head -n 3 "$scratch/out")"
     echo "here relist: $entries entries, $agains renamed again when listed anew"
     if [[ ${RELIST_EXPECTED:-0} == 1 ]] && ((agains == 0)); then
       fail "no entry was listed again: this folder does not test second visits"
@@ -334,6 +336,21 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after an early kill failed: $(cat "$scratch/out")"
     grep -qxF 'd.txt -> d-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
     [[ -e $dir/d-dsp.txt && -e $dir/e-dsp.txt ]] || fail "not every first name is back after the early kill"
+    # Killed after its one rename, before its outcome: the undo puts it back
+    # by the names alone, and says so of that one entry.
+    make_file f-dsp.txt
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=5000000 \
+      "$here" --yes "$dir" >/dev/null 2>&1 &
+    tracer=$!
+    for ((i = 0; i < 400; ++i)); do
+      [[ -e $dir/f.txt ]] && break
+      sleep 0.02
+    done
+    kill -KILL "$(pgrep -P "$tracer" -x nametidy-here)"
+    { wait "$tracer"; } 2>/dev/null
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before the outcome failed"
+    grep -qxF 'f.txt -> f-dsp.txt (unverified)' "$scratch/out" && grep -q '^1 entry is unverified:' "$scratch/out" ||
+      fail "the undo after a kill before the outcome says $(cat "$scratch/out")"
     ;;
 
   refusals)
@@ -351,6 +368,7 @@ case $case in
         'not restored: c-dsp.txt (c.txt is another entry now)' 'd.txt -> d-dsp.txt'; do
       grep -qxF "$line" "$scratch/out" || fail "the undo does not say: $line"
     done
+    grep -E -q 'unverified|check it' "$scratch/out" && fail "the undo doubts a rename back: $(cat "$scratch/out")"
     [[ $(cat "$dir/a-dsp.txt") == 'a new a-dsp.txt' && $(cat "$dir/a.txt") == 'a-dsp.txt' ]] ||
       fail "the taken name was replaced"
     [[ $(cat "$dir/c.txt") == 'another c.txt' ]] || fail "the replacement was renamed"
@@ -380,6 +398,10 @@ case $case in
       grep -q "${expected_text:-.}" "$scratch/err" || fail "$what: says $(cat "$scratch/err")"
     }
     expected_text='cannot open' expect_error "a missing folder" "$here" --yes "$scratch/missing"
+    mkdir "$scratch/deleted" && cd "$scratch/deleted" && rmdir "$scratch/deleted"
+    expected_text='cannot find the path of the working directory' \
+      expect_error "a working directory deleted" "$here" --yes
+    cd "$scratch" || exit 1
     touch "$scratch/not-a-folder"
     expected_text='not-a-folder is not a folder' XDG_STATE_HOME=$scratch/not-a-folder \
       expect_error "an unwritable state folder" env XDG_STATE_HOME="$scratch/not-a-folder" "$here" --yes "$dir"
@@ -395,7 +417,8 @@ case $case in
     [[ -e $dir/x-dsp.txt ]] || fail "the end of input: x-dsp.txt was renamed"
     # Nor does it, or a run with nothing to do, leave a state folder behind.
     [[ -e $XDG_STATE_HOME ]] && fail "answering no left $(find "$XDG_STATE_HOME")"
-    "$here" --undo --yes "$dir" >/dev/null
+    "$here" --undo --yes "$dir" >"$scratch/out"
+    [[ $(cat "$scratch/out") == "Nothing to undo in $dir." ]] || fail "the undo of no pass says $(cat "$scratch/out")"
     "$here" --history "$dir" >/dev/null
     [[ -e $XDG_STATE_HOME ]] && fail "an undo or --history with nothing to do left $(find "$XDG_STATE_HOME")"
     # Records it cannot read are refused and left as they are.
@@ -461,6 +484,7 @@ case $case in
     # Renames from the second on fail, as a disk's error would make them.
     fail_from_second=(strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EIO:when=2+
       "${untraced_leaks[@]}")
+    expect_status 0 "the help" "$here" --help
     fresh a-dsp.txt b-dsp.txt
     expect_status 0 "a pass that renamed all" "$here" --yes "$dir"
     expect_status 0 "an undo that restored all" "$here" --undo --yes "$dir"
@@ -645,6 +669,7 @@ case $case in
     "$here" --forget "$scratch/there" </dev/null >"$scratch/out" 2>&1
     status=$?
     ((status == 1)) || fail "--forget answered no: status $status"
+    grep -qF 'Forget 1 pass?' "$scratch/out" || fail "--forget asks $(cat "$scratch/out")"
     "$here" --history "$scratch/there" | grep -q '1 renamed' || fail "--forget answered no forgot the pass"
     "$here" --forget --yes "$scratch/there" >"$scratch/out" 2>&1 || fail "--forget failed: $(cat "$scratch/out")"
     grep -qxF '1 forgotten.' "$scratch/out" || fail "--forget says $(cat "$scratch/out")"

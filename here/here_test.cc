@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+
+#include "cli.h"
+#include "here_names.h"
+#include "here_records.h"
 
 namespace {
 
@@ -247,6 +254,80 @@ TEST(HereTest, JudgesARenameWithoutItsOutcomeByItsNames) {
   EXPECT_EQ(steps[0].refusal, UndoStep::Refusal::kUncheckable);
 }
 
+// A rename back that an undo was cut short after asking for: made where the
+// entry bears the old name and not the new, by its identity where the record
+// holds one, else by the names alone.
+TEST(HereTest, TellsWhetherARenameBackCutShortWasMade) {
+  RecordedRename by_names = Made("a-dsp.mp3", "a.mp3", 1);
+  by_names.outcome = RecordedRename::Outcome::kPending;
+  const RecordedRename by_identity = Made("a-dsp.mp3", "a.mp3", 1);
+  const struct {
+    const char* what;
+    const RecordedRename& rename;
+    std::map<std::string, EntryIdentity, std::less<>> entries;
+    bool made;
+  } cases[] = {
+      {"by names, back", by_names, {{"a-dsp.mp3", File(5)}}, true},
+      {"by names, not yet", by_names, {{"a.mp3", File(5)}}, false},
+      {"by names, both borne", by_names, {{"a-dsp.mp3", File(5)}, {"a.mp3", File(6)}}, false},
+      {"by names, neither", by_names, {}, false},
+      {"by identity, back", by_identity, {{"a-dsp.mp3", File(1)}}, true},
+      {"by identity, another entry", by_identity, {{"a-dsp.mp3", File(5)}}, false},
+      {"by identity, not yet", by_identity, {{"a-dsp.mp3", File(5)}, {"a.mp3", File(1)}}, false},
+  };
+  for (const auto& c : cases) {
+    FakeFolder folder;
+    folder.entries = c.entries;
+    EXPECT_EQ(RestoreWasMade(c.rename, true, std::cref(folder)), c.made) << c.what;
+  }
+}
+
+// A folder is known by its numbers, and on POSIX (unit 1) by its birth time
+// too; Windows (unit 2) leaves the creation time out.
+TEST(HereTest, TellsTheSameFolderByItsNumbers) {
+  const EntryIdentity folder = File(7);
+  EntryIdentity born_later = folder, other_device = folder;
+  born_later.birth_seconds += 5;
+  other_device.device = 9;
+  const struct {
+    const char* what;
+    const EntryIdentity& now;
+    std::uint16_t unit;
+    bool same;
+  } cases[] = {
+      {"itself", folder, 1, true},
+      {"itself on Windows", folder, 2, true},
+      {"born later", born_later, 1, false},
+      {"born later on Windows", born_later, 2, true},
+      {"another device on Windows", other_device, 2, false},
+      {"unknown", EntryIdentity{}, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameFolder(c.now, folder, c.unit), c.same) << c.what;
+}
+
+// A record whose names are another system's is refused, not read as this
+// one's.
+TEST(HereTest, RefusesARecordOfAnotherSystem) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "here_test_other_system.pass").string();
+  EntryBuffer buffer;
+  buffer.Begin(1766570000, 1, true, File(2), {}, "/m");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << RecordPreamble(kRecordUnit == 1 ? 2 : 1) << buffer.bytes();
+  }
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string failure;
+  try {
+    ReadPass(path);
+  } catch (const Failure& refused) {
+    failure = refused.message;
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(failure, path + " is a record of nametidy-here on another system; it is left as it is");
+}
+
 TEST(HereTest, CountsARenameWithoutItsOutcomeAsMadeOnlyOnceItIsUndone) {
   PassRecord pass;
   pass.path = "/music";
@@ -320,6 +401,7 @@ TEST(HereTest, ComparesListingsWhateverTheirOrder) {
   EXPECT_EQ(DescribeChanges(CompareListings(before, replaced_at_ends)),
             (std::vector<std::string>{"a was replaced", "e was replaced", "f is new"}));
   EXPECT_EQ(DescribeChanges(CompareListings(before, {})).size(), before.size());
+  EXPECT_EQ(DescribeChanges(CompareListings({}, before)).size(), before.size());
 }
 
 }  // namespace
