@@ -228,11 +228,6 @@ void BeginUndoRecord(RecordFile& file, const std::string& path, const PassRecord
 }
 
 // What the renames back came to.
-struct Applied {
-  std::size_t restored = 0, failed = 0;
-  std::string stopped;  // why the undo stopped before its end
-};
-
 // Appends the one entry `write` puts in `buffer`: false where it cannot.
 template <class Write>
 bool AppendEntry(RecordFile& file, EntryBuffer& buffer, const Write& write) {
@@ -312,7 +307,8 @@ Applied Apply(const Picked& picked, const Plan& plan) {
   return applied;
 }
 
-// Reports what the undo put back: the program's status.
+}  // namespace
+
 int ReportUndo(const Applied& applied) {
   Say(std::to_string(applied.restored) + " restored" +
       (applied.failed > 0 ? ", " + std::to_string(applied.failed) + " not restored"
@@ -326,8 +322,6 @@ int ReportUndo(const Applied& applied) {
   }
   return applied.restored == 0 ? 2 : applied.failed > 0 ? 3 : 0;
 }
-
-}  // namespace
 
 int Undo(const Request& request) {
   const Folder folder = OpenFolder(request.folder);

@@ -4,7 +4,21 @@
 // renames back made, each recorded.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "command_line.h"
 
 // Undoes the last pass of the folder `request` names: the program's status.
 int Undo(const Request& request);
+
+// What the renames back of an undo came to.
+struct Applied {
+  std::size_t restored = 0, failed = 0;
+  std::string stopped;  // why the undo stopped before its end
+};
+
+// Says what the undo put back, and why it stopped where it did: the
+// program's status (0 all restored; 2 nothing restored, by a Failure where
+// it stopped; 3 restored in part).
+int ReportUndo(const Applied& applied);
