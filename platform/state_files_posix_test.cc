@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,14 +254,19 @@ TEST(RecordStoreTest, OpensTheStateFolderAloneAndMakesNothing) {
     std::string state;
     FolderRecords::StateResult result;
   } cases[] = {
-      {there, FolderRecords::StateResult::kOpened},
       {(scratch.path() / "missing").string(), FolderRecords::StateResult::kNone},
+      {there, FolderRecords::StateResult::kOpened},
       {too_long, FolderRecords::StateResult::kFailed},
   };
+  // What was not opened is not closed: the descriptor 0 stays the program's.
+  if (fcntl(0, F_GETFD) == -1) {
+    ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+  }
   for (const auto& c : cases) {
     FolderRecords records;
     EXPECT_EQ(records.OpenState(c.state).result, c.result) << c.state.substr(0, 80);
   }
+  EXPECT_NE(fcntl(0, F_GETFD), -1);
   struct stat found;
   EXPECT_NE(stat((scratch.path() / "long").c_str(), &found), 0);
 }
@@ -290,6 +296,13 @@ TEST(RecordStoreTest, TellsWhatBecameOfARecordFile) {
     c.change(path);
     EXPECT_EQ(file.CheckAt(path), c.said);
   }
+}
+
+TEST(RecordStoreTest, AnAppendThatFailsSaysWhy) {
+  RecordFile full;
+  ASSERT_EQ(full.OpenToAppend("/dev/full", 0), "");
+  EXPECT_FALSE(full.Append("x"));
+  EXPECT_EQ(full.error(), ENOSPC);
 }
 
 TEST(RecordStoreTest, ListsTheKeysOfTheSerialElsewhereInOrder) {

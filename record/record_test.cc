@@ -482,12 +482,19 @@ TEST(RecordStoreNamesTest, TellsTheNamesOfRecordsAndKeys) {
       {"path-0123456789abcde", false, false},
       {"path-0123456789abcdef0", false, false},
       {"path-0123456789abcdeg", false, false},
+      {"path-g123456789abcdef", false, false},
+      {"1-2-", false, false},
       {"lock", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsPassName(c.name), c.pass) << c.name;
     EXPECT_EQ(IsKeyName(c.name), c.key) << c.name;
   }
+  EntryIdentity refs;  // a 128-bit file ID
+  refs.device = 0x803;
+  refs.serial = 0x1234;
+  refs.serial_high = 0xa;
+  EXPECT_EQ(FolderKey(refs, true, "/m"), "803-1234-a");
 }
 
 }  // namespace
