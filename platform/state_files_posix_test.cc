@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "record.h"
 #include "scratch_dir.h"
@@ -177,6 +179,144 @@ TEST(RecordStoreTest, ReadsARecordUpToItsBoundAndRefusesOneByteMore) {
           << problem;
     }
   }
+}
+
+// A record's folder, whether this run made it or found it, goes with its
+// last record; the state folder stays.
+TEST(RecordStoreTest, ForgetsTheFolderOfTheLastRecordAndNothingAboveIt) {
+  for (const bool found_there : {false, true}) {
+    ScratchDir scratch;
+    const std::string state = (scratch.path() / "state").string();
+    if (found_there) {
+      FolderRecords before;
+      ASSERT_EQ(Said(before.Open(state, "803-1", false)), "");
+      before.Keep();
+    }
+    FolderRecords records;
+    ASSERT_EQ(Said(records.Open(state, "803-1", false)), "");
+    records.ForgetFolder();
+    struct stat found;
+    EXPECT_NE(stat(records.folder().c_str(), &found), 0) << found_there;
+    EXPECT_EQ(stat(state.c_str(), &found), 0) << found_there;
+  }
+}
+
+TEST(RecordStoreTest, SaysWhatIsOpenToOtherUsers) {
+  ScratchDir scratch;
+  const std::string state = (scratch.path() / "state").string();
+  {
+    FolderRecords records;
+    ASSERT_EQ(Said(records.Open(state, "803-1", false)), "");
+    records.Keep();
+  }
+  const std::string record = state + "/803-1/000001.pass";
+  std::ofstream(record) << "NTRECORD";
+  ASSERT_EQ(chmod(record.c_str(), 0640), 0);
+  std::string bytes;
+  EXPECT_EQ(ReadRecordFile(record, bytes),
+            record +
+                " is open to other users (mode 0640; nametidy-here makes records 0600); it "
+                "is left as it is");
+  ASSERT_EQ(chmod(state.c_str(), 0750), 0);
+  FolderRecords records;
+  EXPECT_EQ(Said(records.Open(state, "803-1", false)),
+            state + " is open to other users (mode 0750; nametidy-here makes its folders 0700)");
+}
+
+// /proc takes no folder of anyone's.
+TEST(RecordStoreTest, SaysWhichStateFolderCannotBeMade) {
+  FolderRecords records;
+  const std::string message = Said(records.Open("/proc/nametidy-none/state", "k", false));
+  EXPECT_EQ(message.rfind("cannot make the state folder /proc/nametidy-none: ", 0), 0u) << message;
+}
+
+// A link to an absolute path is walked from "/" again.
+TEST(RecordStoreTest, FollowsALinkOfTheUsersToAnAbsolutePath) {
+  ScratchDir scratch;
+  ASSERT_EQ(mkdir((scratch.path() / "real").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((scratch.path() / "real").c_str(), (scratch.path() / "link").c_str()), 0);
+  FolderRecords records;
+  EXPECT_EQ(Said(records.Open((scratch.path() / "link/state").string(), "803-1", false)), "");
+  records.Keep();
+  struct stat found;
+  EXPECT_EQ(stat((scratch.path() / "real/state/803-1").c_str(), &found), 0);
+}
+
+// OpenState makes nothing: a state folder that is not there is kNone, and
+// one whose path is too long to look at whole is walked, never made.
+TEST(RecordStoreTest, OpensTheStateFolderAloneAndMakesNothing) {
+  ScratchDir scratch;
+  const std::string there = (scratch.path() / "state").string();
+  ASSERT_EQ(mkdir(there.c_str(), 0700), 0);
+  std::string too_long = (scratch.path() / "long").string();
+  while (too_long.size() < 5000) too_long += "/" + std::string(200, 'x');
+  const struct {
+    std::string state;
+    FolderRecords::StateResult result;
+  } cases[] = {
+      {(scratch.path() / "missing").string(), FolderRecords::StateResult::kNone},
+      {there, FolderRecords::StateResult::kOpened},
+      {too_long, FolderRecords::StateResult::kFailed},
+  };
+  // What was not opened is not closed: the descriptor 0 stays the program's.
+  if (fcntl(0, F_GETFD) == -1) {
+    ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+  }
+  for (const auto& c : cases) {
+    FolderRecords records;
+    EXPECT_EQ(records.OpenState(c.state).result, c.result) << c.state.substr(0, 80);
+  }
+  EXPECT_NE(fcntl(0, F_GETFD), -1);
+  struct stat found;
+  EXPECT_NE(stat((scratch.path() / "long").c_str(), &found), 0);
+}
+
+// What became of a record after it was written.
+TEST(RecordStoreTest, TellsWhatBecameOfARecordFile) {
+  const struct {
+    std::function<void(const std::string&)> change;
+    std::string said;
+  } cases[] = {
+      {[](const std::string&) {}, ""},
+      {[](const std::string& path) { unlink(path.c_str()); }, "is gone"},
+      {[](const std::string& path) {
+         std::ofstream(path + ".new") << "x";
+         rename((path + ".new").c_str(), path.c_str());
+       },
+       "is another file now"},
+      {[](const std::string& path) { std::ofstream(path, std::ios::app) << "y"; },
+       "holds 2 bytes, not the 1 written"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir scratch;
+    const std::string path = (scratch.path() / "000001.pass").string();
+    RecordFile file;
+    ASSERT_EQ(file.Create(path), "");
+    ASSERT_TRUE(file.Append("x"));
+    c.change(path);
+    EXPECT_EQ(file.CheckAt(path), c.said);
+  }
+}
+
+TEST(RecordStoreTest, AnAppendThatFailsSaysWhy) {
+  RecordFile full;
+  ASSERT_EQ(full.OpenToAppend("/dev/full", 0), "");
+  EXPECT_FALSE(full.Append("x"));
+  EXPECT_EQ(full.error(), ENOSPC);
+}
+
+TEST(RecordStoreTest, ListsTheKeysOfTheSerialElsewhereInOrder) {
+  ScratchDir scratch;
+  const std::string state = (scratch.path() / "state").string();
+  EntryIdentity folder;
+  folder.device = 0x701;
+  folder.serial = 0xc;
+  FolderRecords records;
+  ASSERT_EQ(Said(records.Open(state, "701-c", false)), "");
+  for (const char* key : {"fff-c", "702-c", "700-c", "1-c", "fe-c", "a0-c"})
+    ASSERT_EQ(mkdir((state + "/" + key).c_str(), 0700), 0);
+  EXPECT_EQ(records.KeysElsewhere(folder),
+            (std::vector<std::string>{"1-c", "700-c", "702-c", "a0-c", "fe-c", "fff-c"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "record_store.h"
+
 namespace {
 
 EntryIdentity Identity(std::uint64_t serial, bool birth) {
@@ -365,6 +367,134 @@ TEST(RecordTest, BoundsARecordByItsListedCount) {
   EXPECT_GT(RecordSizeBound(300, 1), 300u * 4 * (7 + 2 * 257 + 56 + 11 + 15));
   EXPECT_LT(RecordSizeBound(0, 2), 100'000'000u);   // a 3 GB record of nothing is refused
   EXPECT_LT(RecordSizeBound(~0ull, 2), ~0ull / 2);  // never wraps
+}
+
+// The record of the pass at its longest: its largest 'H' entry (the whole
+// buffer) and its 'E', and for each rename the longest intent and outcome
+// EntryBuffer writes, the restore of it and an undo's beginning.
+TEST(RecordTest, BoundsARecordByTheLongestEntriesAPassAndItsUndosWrite) {
+  EntryIdentity longest = Identity(~0ull, true);
+  longest.serial_high = ~0ull;
+  for (const std::uint16_t unit : {1, 2}) {
+    EntryBuffer buffer;
+    const std::string name(255u * unit, 'x');
+    buffer.Intent(name, name);
+    buffer.Done(longest);
+    buffer.Restoring(0);
+    buffer.Restored(0);
+    buffer.UndoBegins(0);
+    const std::uint64_t rename = buffer.bytes().size();
+    buffer.Clear();
+    buffer.End(0, 0, 0, 0);
+    const std::uint64_t pass =
+        kRecordPreambleSize + EntryBuffer::kEntryBufferSize + buffer.bytes().size();
+    for (const std::uint64_t listed : {0u, 1u, 300u})
+      EXPECT_EQ(RecordSizeBound(listed, unit),
+                pass + (listed * kRenamesPerListed + kRenamesUnlisted) * rename)
+          << unit << " " << listed;
+  }
+  // It grows up to 2^32 entries listed, and no further.
+  EXPECT_LT(RecordSizeBound((1ull << 32) - 1, 2), RecordSizeBound(1ull << 32, 2));
+  EXPECT_EQ(RecordSizeBound(1ull << 32, 2), RecordSizeBound(~0ull, 2));
+}
+
+TEST(RecordTest, TheCrcIsTheIeee8023One) { EXPECT_EQ(Crc32("123456789"), 0xCBF43926u); }
+
+// A path is cut only where it does not fit, and cut() says so exactly.
+TEST(RecordTest, APathIsCutWhereItDoesNotFitAndOnlyThere) {
+  for (std::size_t size = 1850; size < 2000; ++size) {
+    const std::string path(size, 'p');
+    EntryBuffer buffer;
+    buffer.Begin(1766570000, 1, true, Identity(2, true), {}, path);
+    const RecordReading reading = ReadRecord(RecordPreamble(1) + std::string(buffer.bytes()));
+    ASSERT_EQ(reading.problem, RecordProblem::kNone) << size;
+    EXPECT_TRUE(path.starts_with(reading.pass.path)) << size;
+    EXPECT_EQ(buffer.cut(), reading.pass.path.size() < size) << size;
+  }
+}
+
+// The last entry, partly there: a cut where its length is that of an entry
+// (at most the buffer, 2048 bytes), else a length gone wrong; and where all
+// of it is there but zeros stand for some of it, a cut too.
+TEST(RecordTest, ReadsTheLastEntryAsCutOnlyWhereItCanBe) {
+  std::string head = RecordPreamble(1);
+  EntryBuffer buffer;
+  buffer.Begin(1766570000, 1, true, Identity(2, true), {}, "/m");
+  head += buffer.bytes();
+  const struct {
+    std::uint16_t length;
+    bool cut;
+  } cases[] = {{2041, true}, {2042, false}, {0xF000, false}};
+  for (const auto& c : cases) {
+    std::string bytes = head;
+    bytes += static_cast<char>(c.length & 0xFF);
+    bytes += static_cast<char>(c.length >> 8);
+    bytes += "Ixy";
+    const RecordReading reading = ReadRecord(bytes);
+    EXPECT_EQ(reading.problem, c.cut ? RecordProblem::kNone : RecordProblem::kCorrupt) << c.length;
+    EXPECT_EQ(reading.pass.cut, c.cut) << c.length;
+  }
+  buffer.Clear();
+  buffer.Intent("a-dsp.txt", "a.txt");
+  std::string zeroed(buffer.bytes());
+  ASSERT_NE(zeroed.back(), '\0');  // the CRC's last byte written
+  std::fill(zeroed.begin() + 5, zeroed.end() - 4, '\0');
+  for (const std::size_t tail : {0, 100}) {
+    const RecordReading reading = ReadRecord(head + zeroed + std::string(tail, '\0'));
+    EXPECT_EQ(reading.problem, RecordProblem::kNone) << tail;
+    EXPECT_TRUE(reading.pass.cut) << tail;
+    EXPECT_EQ(reading.pass.whole, head.size()) << tail;
+  }
+}
+
+TEST(RecordTest, RefusesTheRestoreOfARenameThatIsNotThere) {
+  std::vector<std::size_t> ends;
+  const std::string whole = SampleRecord(&ends);
+  EntryBuffer buffer;
+  buffer.UndoBegins(1766570200);
+  buffer.Restoring(3);  // the pass made three
+  const RecordReading reading = ReadRecord(whole + std::string(buffer.bytes()));
+  EXPECT_EQ(reading.problem, RecordProblem::kCorrupt);
+  EXPECT_EQ(reading.at, whole.size() + 15);
+}
+
+TEST(RecordStoreNamesTest, TellsTheNamesOfRecordsAndKeys) {
+  const struct {
+    const char* name;
+    bool pass, key;
+  } cases[] = {
+      {"000001.pass", true, false},
+      {"00001.pass", false, false},
+      {"12345678901234567890.pass", true, false},  // 64 bits' worth of digits
+      {"123456789012345678901.pass", false, false},
+      {"00000a.pass", false, false},
+      {"803-1234", false, true},
+      {"1-2", false, true},
+      {"803-1234-1", false, true},
+      {"ffffffffffffffff-ffffffffffffffff", false, true},
+      {"1ffffffffffffffff-1", false, false},
+      {"g803-1234", false, false},
+      {"-1234", false, false},
+      {"803", false, false},
+      {"1-2-3-4", false, false},
+      {"803-", false, false},
+      {"path-0123456789abcdef", false, true},
+      {"path-0123456789abcde", false, false},
+      {"path-0123456789abcdef0", false, false},
+      {"path-0123456789abcdeg", false, false},
+      {"path-g123456789abcdef", false, false},
+      {"1-2-", false, false},
+      {"lock", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPassName(c.name), c.pass) << c.name;
+    EXPECT_EQ(IsKeyName(c.name), c.key) << c.name;
+  }
+  EntryIdentity refs;  // a 128-bit file ID
+  refs.device = 0x803;
+  refs.serial = 0x1234;
+  refs.serial_high = 0xa;
+  EXPECT_EQ(FolderKey(refs, true, "/m"), "803-1234-a");
 }
 
 }  // namespace
