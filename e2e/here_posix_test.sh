@@ -501,6 +501,16 @@ case $case in
     expect_status 3 "an undo whose renames back failed in part" "${fail_from_second[@]}" "$here" --undo --yes "$dir"
     expect_status 0 "the undo of what was left" "$here" --undo --yes "$dir"
     [[ $(names) == $'a-dsp.txt\nb-dsp.txt\nc-dsp.txt' ]] || fail "the undos did not restore every name: $(names)"
+    # An undo that put nothing back leaves the record as it found it.
+    fresh a-dsp.txt b-dsp.txt
+    touch "$scratch/mark" && sleep 0.01
+    "$here" --yes "$dir" >/dev/null || fail "the pass before the failed undo failed"
+    record=$(find "$XDG_STATE_HOME/nametidy" -name '*.pass' -newer "$scratch/mark")
+    [[ -f $record ]] || fail "cannot find the record of the pass before the failed undo: $record"
+    cp "$record" "$scratch/before-undo"
+    expect_status 2 "an undo whose every rename back failed" strace -f -qq -o /dev/null \
+      -e trace=renameat2 -e inject=renameat2:error=EIO "${untraced_leaks[@]}" "$here" --undo --yes "$dir"
+    cmp -s "$record" "$scratch/before-undo" || fail "an undo that restored nothing changed its record"
     fresh a-dsp.txt
     "$here" --yes "$dir" >/dev/null || fail "the pass before the refused undo failed"
     make_file a-dsp.txt

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The folder's records as nametidy-here reads them: opened and locked (the
-// one place that opens the record store, and takes over the records kept
-// under another number of the folder's device), read whole or refused, and
-// what is told of the records that are not this folder's.
+// one place that opens a folder's records, and takes over the records kept
+// under another number of the folder's device; --history --all opens the
+// state folder alone), read whole or refused, and what is told of the
+// records that are not this folder's.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,6 @@
 #include "recorder.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "enter_wait.h"
 #include "folder.h"

@@ -39,7 +39,7 @@ struct PassReport {
 };
 
 // Where a Recorder writes its entries: the pass's record (RecordSinkOf), or
-// a test's memory. Each call as RecordFile's: false, errno set, on failure.
+// a test's memory. Each call as RecordFile's: false on failure, with error() set.
 class RecordSink {
  public:
   virtual bool Append(std::string_view bytes) noexcept = 0;

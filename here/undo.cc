@@ -2,9 +2,7 @@
 #include "undo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -208,10 +206,13 @@ std::optional<int> ConfirmPlan(const Request& request, const Folder& folder, con
 // Opens the record at `path` to add the undo to it, with room set aside
 // for every entry it writes before its first rename back, so that a full
 // disk stops it here, before it renames anything; writes its beginning.
-void BeginUndoRecord(RecordFile& file, const std::string& path, const PassRecord& pass,
-                     std::size_t planned) {
+// The size of the record before the undo: where an undo that restores
+// nothing takes it back to.
+std::uint64_t BeginUndoRecord(RecordFile& file, const std::string& path, const PassRecord& pass,
+                              std::size_t planned) {
   if (const std::string problem = file.OpenToAppend(path, pass.whole); !problem.empty())
     Fail(problem + "; nothing restored");
+  const std::uint64_t before = file.size();
   EntryBuffer buffer;
   buffer.UndoBegins(Now());
   const std::uint64_t begins = buffer.bytes().size();
@@ -225,9 +226,9 @@ void BeginUndoRecord(RecordFile& file, const std::string& path, const PassRecord
          "; nothing restored");
   buffer.UndoBegins(Now());
   if (!file.Append(buffer.bytes())) Fail(CannotWrite(path, file) + "; nothing restored");
+  return before;
 }
 
-// What the renames back came to.
 // Appends the one entry `write` puts in `buffer`: false where it cannot.
 template <class Write>
 bool AppendEntry(RecordFile& file, EntryBuffer& buffer, const Write& write) {
@@ -289,8 +290,7 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
 // at `path`, until one cannot be recorded.
 Applied Apply(const Picked& picked, const Plan& plan) {
   RecordFile file;
-  BeginUndoRecord(file, picked.path, picked.pass, plan.planned);
-  const std::uint64_t start = file.size();
+  const std::uint64_t start = BeginUndoRecord(file, picked.path, picked.pass, plan.planned);
   Say("\n");
   Applied applied;
   applied.failed = plan.refused;

@@ -212,10 +212,10 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
   fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return SystemError{errno, "open", "cannot write " + path}.Describe();
   struct stat now;
-  if (fstat(fd_, &now) != 0) return SystemError{errno, "open", "cannot write " + path}.Describe();
+  if (fstat(fd_, &now) != 0) return SystemError{errno, "fstat", "cannot write " + path}.Describe();
   if (static_cast<std::size_t>(now.st_size) > whole &&
       ftruncate(fd_, static_cast<off_t>(whole)) != 0)
-    return SystemError{errno, "open", "cannot write " + path}.Describe();
+    return SystemError{errno, "ftruncate", "cannot write " + path}.Describe();
   size_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(now.st_size), whole);
   return {};
 }
@@ -237,7 +237,7 @@ RecordFile::Reserved RecordFile::Reserve(std::uint64_t bytes) noexcept {
 
 std::string RecordFile::CheckAt(const std::string& path) const {
   struct stat mine, there;
-  if (fstat(fd_, &mine) != 0) return SystemError{errno, "stat", "cannot be looked at"}.Describe();
+  if (fstat(fd_, &mine) != 0) return SystemError{errno, "fstat", "cannot be looked at"}.Describe();
   if (stat(path.c_str(), &there) != 0)
     return errno == ENOENT ? "is gone"
                            : SystemError{errno, "stat", "cannot be looked at"}.Describe();

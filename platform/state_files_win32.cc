@@ -6,10 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "state_files.h"
 #include "state_trust.h"
@@ -99,14 +97,14 @@ std::string RecordFile::OpenToAppend(const std::string& path, std::size_t whole)
   fd_ = AsDescriptor(file);
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size))
-    return SystemError{static_cast<std::int32_t>(GetLastError()), "CreateFileW",
+    return SystemError{static_cast<std::int32_t>(GetLastError()), "GetFileSizeEx",
                        "cannot write " + path}
         .Describe();
   LARGE_INTEGER at;
   at.QuadPart = std::min<LONGLONG>(size.QuadPart, static_cast<LONGLONG>(whole));
   if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
       (size.QuadPart > at.QuadPart && !SetEndOfFile(file)))
-    return SystemError{static_cast<std::int32_t>(GetLastError()), "CreateFileW",
+    return SystemError{static_cast<std::int32_t>(GetLastError()), "SetEndOfFile",
                        "cannot write " + path}
         .Describe();
   size_ = static_cast<std::uint64_t>(at.QuadPart);

@@ -2,10 +2,8 @@
 #include "record_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "record.h"
 #include "system_error.h"
