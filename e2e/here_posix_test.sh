@@ -337,7 +337,9 @@ case $case in
     grep -qxF 'd.txt -> d-dsp.txt' "$scratch/out" || fail "the undo did not go on to the pass before: $(cat "$scratch/out")"
     [[ -e $dir/d-dsp.txt && -e $dir/e-dsp.txt ]] || fail "not every first name is back after the early kill"
     # Killed after its one rename, before its outcome: the undo puts it back
-    # by the names alone, and says so of that one entry.
+    # by the names alone, and says so of that one entry. The folder holds
+    # that entry alone, so that the listing's order does not matter.
+    rm -f "$dir"/*
     make_file f-dsp.txt
     strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=5000000 \
       "$here" --yes "$dir" >/dev/null 2>&1 &
