@@ -19,6 +19,20 @@ std::int64_t UnixSeconds(const FILETIME& time, std::uint32_t& nanoseconds) {
   return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600;
 }
 
+// What opening an entry for its attributes alone asks for: every sharing,
+// a folder as well as a file, and a link itself rather than what it names.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kEntryItself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+// The identity of the entry open as `handle`, which it then closes; none
+// where the entry could not be opened.
+EntryIdentity IdentityOfOpened(HANDLE handle) noexcept {
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const EntryIdentity identity = IdentifyHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
 }  // namespace
 
 EntryIdentity IdentifyHandle(void* handle) noexcept {
@@ -50,27 +64,15 @@ EntryIdentity IdentifyHandle(void* handle) noexcept {
 
 EntryIdentity IdentifyEntry(const NameString& name) noexcept {
   // The name as the pass gave it to MoveFileA: bytes of the ANSI code page.
-  const HANDLE handle =
-      CreateFileA(TerminatedName(name).data(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  const EntryIdentity identity = IdentifyHandle(handle);
-  CloseHandle(handle);
-  return identity;
+  return IdentityOfOpened(CreateFileA(TerminatedName(name).data(), FILE_READ_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, kEntryItself, nullptr));
 }
 
 EntryIdentity IdentifyNamed(std::string_view name) {
   const Converted<std::wstring> wide = WideFromUtf8(name);
   if (!wide || wide.text.empty()) return {};
-  const HANDLE handle =
-      CreateFileW(wide.text.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  const EntryIdentity identity = IdentifyHandle(handle);
-  CloseHandle(handle);
-  return identity;
+  return IdentityOfOpened(CreateFileW(wide.text.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                      OPEN_EXISTING, kEntryItself, nullptr));
 }
 
 EntryIdentity IdentifyFolderAt(const std::string& path) { return IdentifyNamed(path); }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text_cases.h"
+#include "text_test_cases.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "text_cases.h"
+#include "text_test_cases.h"
 
 namespace {
 
