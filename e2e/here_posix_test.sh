@@ -433,7 +433,7 @@ case $case in
     record=$(last_record)
     unrenamed=y.txt
     cp "$record" "$scratch/good"
-    printf '\x03' | dd of="$record" bs=1 seek=8 conv=notrunc status=none
+    printf '\x04' | dd of="$record" bs=1 seek=8 conv=notrunc status=none
     cp "$record" "$scratch/newer"
     expected_text='newer' expect_error "a newer record" "$here" --undo --yes "$dir"
     cmp -s "$record" "$scratch/newer" || fail "the newer record was changed"

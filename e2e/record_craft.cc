@@ -212,8 +212,11 @@ int main(int argc, char** argv) {
   buffer.Begin(time, listed, stable, identity, FolderMarks{.file_system = file_system}, path);
   if (buffer.cut()) Quit("the path is too long for an entry");
   std::printf("H\t%zu\n", record.size());
-  record +=
-      version == 1 ? WithoutFileSystem(buffer.bytes(), path.size()) : std::string(buffer.bytes());
+  // Versions 1 and 2 have no run at the end of the 'H' entry.
+  const std::string head = version < 3
+                               ? WithoutBytes(buffer.bytes(), buffer.bytes().size() - 4 - 8, 8)
+                               : std::string(buffer.bytes());
+  record += version == 1 ? WithoutFileSystem(head, path.size()) : head;
 
   std::uint64_t made = 0;
   std::string line;

@@ -2,8 +2,11 @@
 // What the store does the same way on every platform.
 #include "state_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "run_record.h"
 
 std::string FolderRecords::Forget(const std::string& pass) {
   const std::string name = pass.substr(pass.rfind(kPathSeparator) + 1);
@@ -18,6 +21,18 @@ void FolderRecords::ForgetFolder() {
   made_ = {folder_};
   Unmake();
   keep_ = true;  // nothing left to take away at the end
+}
+
+std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
+  std::vector<std::string> passes = Named(key, IsPassName);
+  std::sort(passes.begin(), passes.end(), PassOrder);
+  return passes;
+}
+
+std::vector<std::string> FolderRecords::Runs() const {
+  std::vector<std::string> runs = Named({}, IsRunRecordName);
+  std::sort(runs.begin(), runs.end());
+  return runs;
 }
 
 std::string FolderRecords::NextPass() const {

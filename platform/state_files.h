@@ -122,6 +122,10 @@ class FolderRecords {
   // The paths of the records of passes, oldest first; with a `key`, of
   // those kept under that key instead.
   std::vector<std::string> Passes(const std::string& key = {}) const;
+  // The paths of the records of runs (IsRunRecordName) that this folder
+  // keeps: where it was opened as the runs' folder (kRunsFolder), every
+  // run's record, in the order of their names.
+  std::vector<std::string> Runs() const;
   // The keys in the state folder that keep the records of a folder with the
   // serial of `identity` on another device (KeyOfSerialElsewhere). POSIX
   // numbers devices as they are attached and mounted, so that a drive
@@ -164,6 +168,9 @@ class FolderRecords {
   // Takes away the lock and the folders that Open made, where they hold
   // nothing else.
   void Unmake();
+  // The paths of this folder's files (or with a `key`, that key's) whose
+  // names `is` takes, in no order.
+  std::vector<std::string> Named(const std::string& key, bool (*is)(std::string_view)) const;
   // Deletes the record `name` of this folder's: "" or why not.
   std::string DeletePass(const std::string& name);
 
@@ -177,5 +184,6 @@ class FolderRecords {
 
 // Reads the record at `path` whole into `bytes`: "" or the message why not.
 // It must be a regular file of the user's own (above), and no larger than
-// RecordSizeBound allows for the count its first entry lists.
+// RecordSizeBound allows for the count its first entry lists (a run's
+// record: kRunSizeBound).
 std::string ReadRecordFile(const std::string& path, std::string& bytes);

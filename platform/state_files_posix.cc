@@ -366,28 +366,28 @@ void FolderRecords::Unmake() {
   made_.clear();
 }
 
-std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
+std::vector<std::string> FolderRecords::Named(const std::string& key,
+                                              bool (*is)(std::string_view)) const {
   const std::string folder = key.empty() ? folder_ : state_ + "/" + key;
-  std::vector<std::string> passes;
+  std::vector<std::string> paths;
   // Another key's folder is held to the rule of this one's; one that is
   // not kept so holds no records of this user's.
   std::string problem;
   const int fd = key.empty() ? dup(folder_fd_)
                              : OpenFolderAt(state_fd_, key, folder, Trust::kFolder, false, problem);
-  if (fd < 0) return passes;
+  if (fd < 0) return paths;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     close(fd);
-    return passes;
+    return paths;
   }
   rewinddir(dir);  // a copy of a descriptor shares where the last reading ended
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (IsPassName(name)) passes.push_back(folder + "/" + std::string(name));
+    if (is(name)) paths.push_back(folder + "/" + std::string(name));
   }
   closedir(dir);
-  std::sort(passes.begin(), passes.end(), PassOrder);
-  return passes;
+  return paths;
 }
 
 std::vector<std::string> FolderRecords::KeysElsewhere(const EntryIdentity& identity) const {

@@ -266,20 +266,21 @@ Locking FolderRecords::Open(const std::string& state, const std::string& key, bo
   return {};
 }
 
-std::vector<std::string> FolderRecords::Passes(const std::string& key) const {
+std::vector<std::string> FolderRecords::Named(const std::string& key,
+                                              bool (*is)(std::string_view)) const {
   const std::string folder = key.empty() ? folder_ : state_ + "\\" + key;
-  std::vector<std::string> passes;
+  std::vector<std::string> paths;
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(folder + "\\*.pass").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return passes;
+  const HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return paths;
   do {
     const std::wstring_view wide = found.cFileName;
-    const std::string name(wide.begin(), wide.end());  // ASCII where it is a pass's
-    if (IsPassName(name)) passes.push_back(folder + "\\" + name);
+    if (wide.find_first_not_of(L"0123456789abcdefghijklmnopqrstuvwxyz.") != wide.npos) continue;
+    const std::string name(wide.begin(), wide.end());  // ASCII, as every record's is
+    if (is(name)) paths.push_back(folder + "\\" + name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  std::sort(passes.begin(), passes.end(), PassOrder);
-  return passes;
+  return paths;
 }
 
 FolderRecords::StateOpening FolderRecords::OpenState(const std::string& state) {

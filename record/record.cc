@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cleaning.h"
+#include "entry_reader.h"
 #include "windows_names.h"
 
 namespace {
@@ -19,63 +20,6 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
   return table;
 }
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-
-constexpr std::uint8_t kKnown = 0x10, kHasBirth = 0x20, kHasHighSerial = 0x40;
-
-// Reads what EntryBuffer writes, never beyond its end.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool ok() const { return ok_; }
-  bool done() const { return at_ == bytes_.size(); }
-  template <class Integer>
-  Integer Take() {
-    Integer value = 0;
-    if (bytes_.size() - at_ < sizeof value) {
-      ok_ = false;
-      return 0;
-    }
-    for (std::size_t i = 0; i < sizeof value; ++i)
-      value |= static_cast<Integer>(
-          static_cast<Integer>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i));
-    at_ += sizeof value;
-    return value;
-  }
-  std::string TakeName() {
-    const std::size_t size = Take<std::uint16_t>();
-    if (!ok_ || bytes_.size() - at_ < size) {
-      ok_ = false;
-      return {};
-    }
-    std::string name(bytes_.substr(at_, size));
-    at_ += size;
-    return name;
-  }
-  EntryIdentity TakeIdentity(bool with_device) {
-    EntryIdentity identity;
-    const auto flags = Take<std::uint8_t>();
-    identity.kind = static_cast<EntryKind>(flags & 0x0F);
-    if (identity.kind > EntryKind::kOther) ok_ = false;
-    identity.known = (flags & kKnown) != 0;
-    if (with_device) identity.device = Take<std::uint64_t>();
-    identity.serial = Take<std::uint64_t>();
-    if (flags & kHasHighSerial) identity.serial_high = Take<std::uint64_t>();
-    identity.has_birth = (flags & kHasBirth) != 0;
-    if (identity.has_birth) {
-      identity.birth_seconds = Take<std::int64_t>();
-      identity.birth_nanoseconds = Take<std::uint32_t>();
-    }
-    identity.size = Take<std::uint64_t>();
-    identity.modified_seconds = Take<std::int64_t>();
-    identity.modified_nanoseconds = Take<std::uint32_t>();
-    return identity;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
 
 }  // namespace
 
@@ -104,14 +48,6 @@ void EntryBuffer::Put(const void* bytes, std::size_t size) noexcept {
   used_ += size;
 }
 
-template <class Integer>
-void EntryBuffer::PutInteger(Integer value) noexcept {
-  std::array<char, sizeof(Integer)> bytes;
-  for (std::size_t i = 0; i < sizeof(Integer); ++i)
-    bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
-  Put(bytes.data(), bytes.size());
-}
-
 void EntryBuffer::PutName(std::string_view name) noexcept {
   // A path longer than what is left is cut, and still ends its entry: the
   // names of entries (at most 255 units) always fit.
@@ -126,9 +62,9 @@ void EntryBuffer::PutName(std::string_view name) noexcept {
 
 void EntryBuffer::PutIdentity(const EntryIdentity& identity, bool with_device) noexcept {
   std::uint8_t flags = static_cast<std::uint8_t>(identity.kind);
-  if (identity.known) flags |= kKnown;
-  if (identity.has_birth) flags |= kHasBirth;
-  if (identity.serial_high != 0) flags |= kHasHighSerial;
+  if (identity.known) flags |= kFlagKnown;
+  if (identity.has_birth) flags |= kFlagBirth;
+  if (identity.serial_high != 0) flags |= kFlagHighSerial;
   PutInteger(flags);
   if (with_device) PutInteger(identity.device);
   PutInteger(identity.serial);
@@ -157,7 +93,7 @@ void EntryBuffer::Close() noexcept {
 
 void EntryBuffer::Begin(std::int64_t time, std::uint64_t listed, bool stable,
                         const EntryIdentity& folder, const FolderMarks& marks,
-                        std::string_view path) {
+                        std::string_view path, std::uint64_t run) {
   Open('H');
   PutInteger(time);
   PutInteger(listed);
@@ -167,6 +103,7 @@ void EntryBuffer::Begin(std::int64_t time, std::uint64_t listed, bool stable,
   PutInteger(static_cast<std::uint8_t>(marks.has_generation ? 1 : 0));
   if (marks.has_generation) PutInteger(marks.generation);
   PutName(path);
+  PutInteger(run);
   Close();
 }
 
@@ -199,6 +136,12 @@ void EntryBuffer::End(std::int64_t time, std::uint64_t renames, std::uint64_t ag
   Close();
 }
 
+void EntryBuffer::Stopped(std::int64_t time) noexcept {
+  Open('S');
+  PutInteger(time);
+  Close();
+}
+
 void EntryBuffer::UndoBegins(std::int64_t time) noexcept {
   Open('B');
   PutInteger(time);
@@ -215,6 +158,29 @@ void EntryBuffer::Restored(std::uint32_t index) noexcept {
   Open('U');
   PutInteger(index);
   Close();
+}
+
+Frame ReadFrame(std::string_view rest, std::size_t& body) {
+  // A tail of zeros is what a machine that stopped may leave of a write.
+  if (rest.find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
+  Reader frame(rest);
+  body = frame.Take<std::uint16_t>();
+  if (!frame.ok() || rest.size() < body + 7) {
+    // The last entry, partly written: a cut leaves at most a part of one
+    // write, and no entry is longer than one. More than that is a length
+    // gone wrong, with whole entries after it, that an undo would cut off.
+    if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
+      return Frame::kCorrupt;
+    return Frame::kCut;
+  }
+  Reader crc(rest.substr(3 + body, 4));
+  if (crc.Take<std::uint32_t>() != Crc32(rest.substr(2, body + 1))) {
+    // Only the last entry can have been cut in the middle, and zeros may
+    // stand for the rest of its block.
+    if (rest.substr(body + 7).find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
+    return Frame::kCorrupt;
+  }
+  return Frame::kWhole;
 }
 
 namespace {
@@ -250,33 +216,6 @@ bool ReadPreamble(std::string_view bytes, RecordReading& reading) {
   return true;
 }
 
-// What stands at the start of `rest`, the record from an entry on: a whole
-// entry (its body `body` bytes long), the cut end of the record, or a
-// fault.
-enum class Frame { kWhole, kCut, kCorrupt };
-Frame ReadFrame(std::string_view rest, std::size_t& body) {
-  // A tail of zeros is what a machine that stopped may leave of a write.
-  if (rest.find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
-  Reader frame(rest);
-  body = frame.Take<std::uint16_t>();
-  if (!frame.ok() || rest.size() < body + 7) {
-    // The last entry, partly written: a cut leaves at most a part of one
-    // write, and no entry is longer than one. More than that is a length
-    // gone wrong, with whole entries after it, that an undo would cut off.
-    if (body + 7 > EntryBuffer::kEntryBufferSize || rest.size() >= EntryBuffer::kEntryBufferSize)
-      return Frame::kCorrupt;
-    return Frame::kCut;
-  }
-  Reader crc(rest.substr(3 + body, 4));
-  if (crc.Take<std::uint32_t>() != Crc32(rest.substr(2, body + 1))) {
-    // Only the last entry can have been cut in the middle, and zeros may
-    // stand for the rest of its block.
-    if (rest.substr(body + 7).find_first_not_of('\0') == std::string_view::npos) return Frame::kCut;
-    return Frame::kCorrupt;
-  }
-  return Frame::kWhole;
-}
-
 // Where the reading of a record's entries stands.
 struct EntryReading {
   PassRecord& pass;
@@ -293,7 +232,10 @@ bool InPlace(const EntryReading& reading, char kind) {
   const PassRecord& pass = reading.pass;
   if (!reading.begun && kind != 'H') return false;
   if (reading.restoring != nullptr && kind != 'U') return false;
-  return !((pass.finished || pass.undos > 0) && (kind == 'I' || kind == 'D' || kind == 'F'));
+  if (kind == 'S' && (reading.version < 3 || pass.stopped || pass.finished || pass.undos > 0))
+    return false;
+  return !((pass.finished || pass.stopped || pass.undos > 0) &&
+           (kind == 'I' || kind == 'D' || kind == 'F'));
 }
 
 // Each Take reads the body of one kind of entry into the pass: false where
@@ -315,6 +257,7 @@ bool TakeBegin(EntryReading& reading, Reader& in) {
     if (pass.marks.has_generation) pass.marks.generation = in.Take<std::uint32_t>();
   }
   pass.path = in.TakeName();
+  if (reading.version >= 3) pass.run = in.Take<std::uint64_t>();
   return true;
 }
 
@@ -401,6 +344,14 @@ bool TakeEntry(EntryReading& reading, char kind, Reader& in, std::size_t at) {
     case 'D':
     case 'F': return TakeOutcome(reading, kind, in);
     case 'E': return TakeEnd(reading, in);
+    case 'S':
+      // Only once the outcome of the rename before is written.
+      if (!reading.pass.renames.empty() &&
+          reading.pass.renames.back().outcome == RecordedRename::Outcome::kPending)
+        return false;
+      reading.pass.stopped = true;
+      in.Take<std::int64_t>();
+      return true;
     case 'B':
       ++reading.pass.undos;
       in.Take<std::int64_t>();
@@ -497,7 +448,8 @@ std::uint64_t RecordSizeBound(std::uint64_t listed, std::uint16_t unit) noexcept
   const std::uint64_t name = 2 + kNameCapacity * unit;
   const std::uint64_t intent = kFrame + 2 * name;
   constexpr std::uint64_t outcome = kFrame + 1 + 8 + 8 + 8 + 4 + 8 + 8 + 4;  // 'D' at its longest
-  constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8, end = kFrame + 32;
+  constexpr std::uint64_t restored = 2 * (kFrame + 4), undo_begins = kFrame + 8,
+                          end = kFrame + 32 + kFrame + 8;  // and the stop before it
   // Past any real folder's count the bound stops growing, rather than wrap.
   const std::uint64_t renames =
       std::min<std::uint64_t>(listed, std::uint64_t{1} << 32) * kRenamesPerListed +

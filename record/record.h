@@ -3,8 +3,9 @@
 // rename asked for, written down before it is made (its intent) and after
 // it (its outcome, with the entry's identity), then what an undo restored.
 //
-// A record is a file of version kRecordVersion (version 1, which has no
-// file system in its 'H' entry, is read as well):
+// A record is a file of version kRecordVersion (versions 1 and 2 are read
+// as well: version 1 has no file system in its 'H' entry, and neither
+// has a run):
 //
 //   "NTRECORD"  u16 version  u16 bytes per unit of a name (1: bytes, as on
 //                            POSIX; 2: UTF-16LE, as on Windows)
@@ -27,6 +28,8 @@
 //       counts its closing line gave: u64 of those renames, the second
 //       visits of entries listed again, u64 the entries the preview listed
 //       to rename or keep that are still there and were not renamed
+//   'S' (version 3) the pass was stopped at the user's asking, after the
+//       rename before and its outcome: i64 time; its 'E' may follow
 //   'B' an undo begins: i64 time
 //   'R' an undo is about to rename a rename back: u32 its index in the pass
 //       (from 0), written before the rename back is asked for
@@ -64,7 +67,7 @@
 
 #include "entry_identity.h"
 
-inline constexpr std::uint16_t kRecordVersion = 2;
+inline constexpr std::uint16_t kRecordVersion = 3;
 inline constexpr std::string_view kRecordMagic = "NTRECORD";
 inline constexpr std::size_t kRecordPreambleSize = 12;
 
@@ -78,12 +81,13 @@ class EntryBuffer {
  public:
   static constexpr std::size_t kEntryBufferSize = 2048;
   void Begin(std::int64_t time, std::uint64_t listed, bool stable, const EntryIdentity& folder,
-             const FolderMarks& marks, std::string_view path);
+             const FolderMarks& marks, std::string_view path, std::uint64_t run = 0);
   void Intent(std::string_view old_name, std::string_view new_name) noexcept;
   void Done(const EntryIdentity& identity) noexcept;
   void Failed(std::int32_t error) noexcept;
   void End(std::int64_t time, std::uint64_t renames, std::uint64_t again,
            std::uint64_t kept) noexcept;
+  void Stopped(std::int64_t time) noexcept;
   void UndoBegins(std::int64_t time) noexcept;
   void Restoring(std::uint32_t index) noexcept;
   void Restored(std::uint32_t index) noexcept;
@@ -93,15 +97,22 @@ class EntryBuffer {
   bool cut() const noexcept { return overflow_; }
   void Clear() noexcept { used_ = 0; }
 
- private:
+ protected:
+  // The entry of `kind` that the Put calls between these two make.
   void Open(char kind) noexcept;
   void Close() noexcept;
   void Put(const void* bytes, std::size_t size) noexcept;
   template <class Integer>
-  void PutInteger(Integer value) noexcept;
+  void PutInteger(Integer value) noexcept {
+    std::array<char, sizeof(Integer)> bytes;
+    for (std::size_t i = 0; i < sizeof(Integer); ++i)
+      bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    Put(bytes.data(), bytes.size());
+  }
   void PutName(std::string_view name) noexcept;
   void PutIdentity(const EntryIdentity& identity, bool with_device) noexcept;
 
+ private:
   std::array<char, kEntryBufferSize> data_;
   std::size_t used_ = 0;
   std::size_t opened_ = 0;  // where the entry being written begins
@@ -130,10 +141,12 @@ struct PassRecord {
   bool has_marks = false;  // version 1 records none
   FolderMarks marks;
   std::string path;
+  std::uint64_t run = 0;  // the run it is one of; 0 for none, and before version 3
   std::vector<RecordedRename> renames;
   bool cut_before_start = false;  // cut before its 'H' entry was whole, and
                                   // so before its first rename
   bool finished = false;          // its 'E' entry is there
+  bool stopped = false;           // its 'S' entry is there
   bool has_counts = false;        // and holds the closing line's counts:
   std::uint64_t made = 0, again = 0, kept = 0;
   bool cut = false;                  // its tail was cut: the last entry is partly there

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "record.h"
+#include "run_record.h"
 #include "system_error.h"
 
 std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_view path) {
@@ -83,6 +84,12 @@ std::string ReadWithinBound(const std::string& path, std::uint64_t size, const R
   if (!read_up_to(
           std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))
     return failed();
+  if (std::string_view(bytes).starts_with(kRunMagic)) {
+    if (size > kRunSizeBound)
+      return path + " is larger than a run's record is read (" + std::to_string(size) +
+             " bytes, at most " + std::to_string(kRunSizeBound) + "); it is left as it is";
+    return read_up_to(size) ? std::string() : failed();
+  }
   const RecordReading head = ReadRecord(bytes);
   if (head.problem != RecordProblem::kNone) return {};  // what is there tells why
   const std::uint64_t listed = head.pass.cut_before_start ? 0 : head.pass.listed;

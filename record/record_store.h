@@ -33,11 +33,16 @@ std::string FolderKey(const EntryIdentity& identity, bool stable, std::string_vi
 // with the serial of `identity` on a device of another number.
 bool KeyOfSerialElsewhere(std::string_view key, const EntryIdentity& identity);
 
+// The folder of the state folder that keeps the records of runs
+// (run_record.h): not a key's (IsKeyName), so never taken for a folder's.
+inline constexpr std::string_view kRunsFolder = "runs";
+
 // The part of ReadRecordFile that is the same everywhere: reads the `size`
 // bytes of the record at `path` with `read`, which fills the buffer it is
 // given from where it left off and returns how much it filled (0 at the
 // end; -1 on failure, with the platform's number for why in its second
-// argument), its first entry first.
+// argument), its first entry first. A run's record (run_record.h) is read
+// within kRunSizeBound.
 using ReadCall = std::function<std::int64_t(std::span<char>, std::int32_t&)>;
 std::string ReadWithinBound(const std::string& path, std::uint64_t size, const ReadCall& read,
                             std::string& bytes);

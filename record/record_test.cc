@@ -34,7 +34,8 @@ std::string SampleRecord(std::vector<std::size_t>* ends = nullptr) {
     buffer.Clear();
     if (ends) ends->push_back(bytes.size());
   };
-  buffer.Begin(1766570000, 7, true, Identity(2, true), {0xF5F5, true, 77}, "/music/Live Set");
+  buffer.Begin(1766570000, 7, true, Identity(2, true), {0xF5F5, true, 77}, "/music/Live Set",
+               0x0123456789ABCDEFu);
   add();
   buffer.Intent("a_x-dsp-ego.mp3", "a x-dsp.mp3");
   add();
@@ -221,7 +222,30 @@ std::string WithoutBytes(std::string_view entry, std::size_t at, std::size_t cou
   return made;
 }
 
-// The record of version 2 `record` (SampleRecord's) as version 1 wrote it:
+// The entries of `record` one by one, each with its frame.
+std::vector<std::string_view> Entries(const std::string& record) {
+  std::vector<std::string_view> entries;
+  for (std::size_t at = kRecordPreambleSize; at < record.size();) {
+    const std::size_t body = static_cast<unsigned char>(record[at]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(record[at + 1]))
+                                 << 8;
+    entries.push_back(std::string_view(record).substr(at, body + 7));
+    at += body + 7;
+  }
+  return entries;
+}
+
+// The record of version 3 `record` (SampleRecord's) as version 2 wrote it:
+// no run at the end of its 'H' entry.
+std::string AsVersion2(const std::string& record) {
+  std::string v2 = record.substr(0, kRecordPreambleSize);
+  v2[8] = 2;
+  for (const std::string_view entry : Entries(record))
+    v2 += entry[2] == 'H' ? WithoutBytes(entry, entry.size() - 4 - 8, 8) : std::string(entry);
+  return v2;
+}
+
+// The record of version 2 `record` (AsVersion2's) as version 1 wrote it:
 // no file system nor generation in its 'H' entry (13 bytes before the
 // path), and its 'E' entry without the closing line's counts.
 std::string AsVersion1(const std::string& record) {
@@ -245,11 +269,13 @@ std::string AsVersion1(const std::string& record) {
 }
 
 TEST(RecordTest, ReadsEachVersion) {
-  const std::string v2 = SampleRecord();
-  for (const auto& [version, bytes] : {std::pair{2, v2}, std::pair{1, AsVersion1(v2)}}) {
+  const std::string v3 = SampleRecord(), v2 = AsVersion2(v3);
+  for (const auto& [version, bytes] :
+       {std::pair{3, v3}, std::pair{2, v2}, std::pair{1, AsVersion1(v2)}}) {
     const RecordReading reading = ReadRecord(bytes);
     ASSERT_EQ(reading.problem, RecordProblem::kNone) << version;
     EXPECT_EQ(reading.version, version);
+    EXPECT_EQ(reading.pass.run, version >= 3 ? 0x0123456789ABCDEFu : 0u);
     EXPECT_EQ(reading.pass.has_marks, version >= 2);
     EXPECT_EQ(reading.pass.marks.generation, version >= 2 ? 77u : 0u);
     EXPECT_EQ(reading.pass.has_counts, version >= 2);
@@ -360,6 +386,16 @@ TEST(RecordTest, RefusesEntriesInAnOrderNoPassWrites) {
   EXPECT_EQ(record([](EntryBuffer& b) { b.Restored(0); }), RecordProblem::kCorrupt);
   EXPECT_EQ(record([](EntryBuffer& b) { b.Restoring(0), b.UndoBegins(0); }),
             RecordProblem::kCorrupt);
+  // A stop comes after an outcome, once, and nothing of the pass after it.
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Stopped(0), b.End(0, 1, 0, 0), b.Restoring(0); }),
+            RecordProblem::kNone);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Stopped(0), b.Intent("b-dsp.txt", "b.txt"); }),
+            RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Intent("b-dsp.txt", "b.txt"), b.Stopped(0); }),
+            RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.Stopped(0), b.Stopped(0); }), RecordProblem::kCorrupt);
+  EXPECT_EQ(record([](EntryBuffer& b) { b.End(0, 1, 0, 0), b.Stopped(0); }),
+            RecordProblem::kCorrupt);
 }
 
 TEST(RecordTest, BoundsARecordByItsListedCount) {
@@ -370,7 +406,7 @@ TEST(RecordTest, BoundsARecordByItsListedCount) {
 }
 
 // The record of the pass at its longest: its largest 'H' entry (the whole
-// buffer) and its 'E', and for each rename the longest intent and outcome
+// buffer), its stop and its 'E', and for each rename the longest intent and outcome
 // EntryBuffer writes, the restore of it and an undo's beginning.
 TEST(RecordTest, BoundsARecordByTheLongestEntriesAPassAndItsUndosWrite) {
   EntryIdentity longest = Identity(~0ull, true);
@@ -385,6 +421,7 @@ TEST(RecordTest, BoundsARecordByTheLongestEntriesAPassAndItsUndosWrite) {
     buffer.UndoBegins(0);
     const std::uint64_t rename = buffer.bytes().size();
     buffer.Clear();
+    buffer.Stopped(0);
     buffer.End(0, 0, 0, 0);
     const std::uint64_t pass =
         kRecordPreambleSize + EntryBuffer::kEntryBufferSize + buffer.bytes().size();
