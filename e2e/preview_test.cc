@@ -139,7 +139,14 @@ TEST_F(PreviewTest, RecursiveListsEveryFolderDeepestFirstAndChecksThemAll) {
 #endif
   EXPECT_EQ(shown.out, std::string(deep) +
                            "a_b.mp3 -> 'a b.mp3'\n1 would be renamed, 0 kept, 0 already clean\n"
-                           "\nAlbum:\n0 would be renamed, 0 kept, 1 already clean\n");
+                           "\nAlbum:\n0 would be renamed, 0 kept, 1 already clean\n"
+                           "\nTree: 1 of 2 folders with work: 1 would be renamed, 0 kept\n");
+  // The totals are for people: none where a program reads the listing.
+  for (const char* quiet_or_null : {"--quiet", "--null"})
+    EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"-r", quiet_or_null, "Album"}})
+                  .out.find("Tree:"),
+              std::string::npos)
+        << quiet_or_null;
   // The top folder is clean; the tree is not.
   EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet"}}).exit_status, 0);
   EXPECT_EQ(RunTool(dir_, {.preview = true, .arguments = {"--check", "--quiet", "--recursive"}})

@@ -7,10 +7,10 @@
 #include "quoting.h"
 
 const char* const kHelp =
-    "Usage: nametidy-here [--yes] [FOLDER]\n"
-    "       nametidy-here --preview [FOLDER]\n"
-    "       nametidy-here --undo [--yes] [FOLDER]\n"
-    "       nametidy-here --history [FOLDER]\n"
+    "Usage: nametidy-here [--recursive] [--yes] [FOLDER]\n"
+    "       nametidy-here --preview [--recursive] [FOLDER]\n"
+    "       nametidy-here --undo [--recursive] [--yes] [FOLDER]\n"
+    "       nametidy-here --history [--recursive] [FOLDER]\n"
     "       nametidy-here --history --all\n"
     "       nametidy-here --forget [--yes] [FOLDER]\n"
     "       nametidy-here --help | --version\n"
@@ -26,6 +26,13 @@ const char* const kHelp =
 #endif
     "\n"
     "  -y, --yes  answer yes instead of asking (for scripts and jobs)\n"
+    "  -r, --recursive\n"
+    "             the folder and every folder under it, deepest first, as one\n"
+    "             run: one preview, one question, and a record of each folder's\n"
+    "             pass tied into the run (no link is followed, and no hidden\n"
+    "             folder entered); with --undo, put back the last run in this\n"
+    "             tree, or this folder's own last pass where that came later,\n"
+    "             top folder first; with --history, list the runs in this tree\n"
     "  --preview  only show the preview\n"
     "  --undo     put back the names of the folder's last pass that is not yet\n"
     "             undone: shows what it would restore and why not the rest, and\n"
@@ -66,6 +73,8 @@ Request ParseArguments(const std::vector<std::string>& argv) {
         set_mode(Request::Mode::kHistory);
       else if (argument == "--forget")
         set_mode(Request::Mode::kForget);
+      else if (argument == "--recursive" || argument == "-r")
+        request.recursive = true;
       else if (argument == "--all")
         request.all = true;
       else if (argument == "--help")
@@ -82,5 +91,7 @@ Request ParseArguments(const std::vector<std::string>& argv) {
   }
   if (request.all && (request.mode != Request::Mode::kHistory || request.folder != nullptr))
     Fail("--all goes with --history, and no folder (try --help)");
+  if (request.recursive && (request.all || request.mode == Request::Mode::kForget))
+    Fail("--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)");
   return request;
 }

@@ -10,6 +10,7 @@ struct Request {
   enum class Mode { kTidy, kPreview, kUndo, kHistory, kForget, kHelp, kVersion } mode = Mode::kTidy;
   bool yes = false;
   bool all = false;                     // --history of every folder
+  bool recursive = false;               // the folder and every folder under it
   const std::string* folder = nullptr;  // null: the working directory
 };
 

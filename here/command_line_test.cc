@@ -15,6 +15,7 @@ TEST(CommandLineTest, TakesEachRequest) {
     Mode mode;
     bool yes, all;
     const char* folder;  // null: none given
+    bool recursive = false;
   };
   const Row rows[] = {
       {{}, Mode::kTidy, false, false, nullptr},
@@ -27,6 +28,10 @@ TEST(CommandLineTest, TakesEachRequest) {
       {{"--version"}, Mode::kVersion, false, false, nullptr},
       {{"--", "--undo"}, Mode::kTidy, false, false, "--undo"},
       {{"-"}, Mode::kTidy, false, false, "-"},
+      {{"-r", "dir"}, Mode::kTidy, false, false, "dir", true},
+      {{"--undo", "--recursive", "-y"}, Mode::kUndo, true, false, nullptr, true},
+      {{"--history", "-r"}, Mode::kHistory, false, false, nullptr, true},
+      {{"--preview", "-r", "dir"}, Mode::kPreview, false, false, "dir", true},
   };
   for (const Row& row : rows) {
     std::vector<std::string> argv = {"nametidy-here"};
@@ -36,6 +41,7 @@ TEST(CommandLineTest, TakesEachRequest) {
     EXPECT_EQ(request.mode, row.mode) << what;
     EXPECT_EQ(request.yes, row.yes) << what;
     EXPECT_EQ(request.all, row.all) << what;
+    EXPECT_EQ(request.recursive, row.recursive) << what;
     EXPECT_EQ(request.folder ? *request.folder : "(none)", row.folder ? row.folder : "(none)")
         << what;
   }
@@ -53,6 +59,10 @@ TEST(CommandLineTest, RefusesWhatItCannotTake) {
       {{"a", "b"}, "one folder at a time: b (try --help)"},
       {{"--all"}, "--all goes with --history, and no folder (try --help)"},
       {{"--history", "--all", "dir"}, "--all goes with --history, and no folder (try --help)"},
+      {{"--history", "--all", "-r"},
+       "--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)"},
+      {{"--forget", "-r"},
+       "--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> argv = {"nametidy-here"};

@@ -28,6 +28,28 @@ std::string Question(std::size_t count) {
   return "Rename " + std::to_string(count) + (count == 1 ? " entry" : " entries") + "? [y/N] ";
 }
 
+std::string Question(std::size_t count, std::size_t folders) {
+  return "Rename " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " in " +
+         std::to_string(folders) + (folders == 1 ? " folder" : " folders") + "? [y/N] ";
+}
+
+ListingDigest DigestOfListing(std::span<const ListedEntry> entries) {
+  ListingDigest digest;
+  for (const ListedEntry& entry : entries) {
+    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a of the name and the serial
+    for (const char c : entry.name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    for (int i = 0; i < 64; i += 8) hash = (hash ^ ((entry.serial >> i) & 0xFF)) * 0x100000001b3u;
+    // Mixed further (splitmix64's finaliser), so that sums of near names differ.
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9u;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebu;
+    hash ^= hash >> 31;
+    ++digest.count;
+    digest.sum += hash;
+    digest.mixed ^= hash * 0x9e3779b97f4a7c15u + (hash >> 17);
+  }
+  return digest;
+}
+
 std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
                                            std::span<const ListedEntry> after) {
   const auto alike = [](const ListedEntry& a, const ListedEntry& b) {

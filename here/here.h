@@ -27,8 +27,10 @@ std::u16string MendFolderArgument(std::u16string argument);
 // says yes: "y" or "yes" in any case. Anything else says no.
 bool SaysYes(std::string_view answer);
 
-// The question asked before a pass of `count` renames.
+// The question asked before a pass of `count` renames; and before a run of
+// `count` renames in `folders` folders.
 std::string Question(std::size_t count);
+std::string Question(std::size_t count, std::size_t folders);
 
 // What nametidy-here tells of a folder that changed between the preview
 // and the pass, and what an undo would and would not restore. Pure, as the
@@ -55,6 +57,16 @@ struct ListingChange {
 // are passed over without sorting, so that a large folder costs a compare.
 std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
                                            std::span<const ListedEntry> after);
+
+// What a listing held, in 128 bits: the same for two listings of the same
+// entries under the same names (by file serial, where the platform lists
+// one), in any order; else different, but for a chance of 2^-64 or so. A
+// tree's folders are each kept as one, in place of their listings.
+struct ListingDigest {
+  std::uint64_t count = 0, sum = 0, mixed = 0;
+  bool operator==(const ListingDigest&) const = default;
+};
+ListingDigest DigestOfListing(std::span<const ListedEntry> entries);
 
 // The changes in words: "NAME is gone", "NAME is new", "NAME was replaced"
 // (another entry under the same name), names quoted as shown.

@@ -115,6 +115,28 @@ std::string FormatSummary(const ListingCounts& counts) {
   return out + "\n";
 }
 
+void AddToTotals(const ListingCounts& counts, TreeTotals& totals) {
+  ++totals.folders;
+  if (counts.renamed + counts.kept > 0) ++totals.with_work;
+  totals.renamed += counts.renamed;
+  totals.kept += counts.kept;
+  totals.warnings += counts.doubtful + counts.become_hidden + counts.hidden_renamed;
+}
+
+std::string FormatTreeTotals(const TreeTotals& totals) {
+  const auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+  };
+  std::string out = "Tree: " + std::to_string(totals.with_work) + " of " +
+                    count(totals.folders + totals.unread, " folder", " folders") +
+                    " with work: " + std::to_string(totals.renamed) + " would be renamed, " +
+                    std::to_string(totals.kept) + " kept";
+  if (totals.warnings > 0) out += "; " + count(totals.warnings, " warning", " warnings");
+  if (totals.unread > 0)
+    out += "; " + count(totals.unread, " folder", " folders") + " could not be read";
+  return out + "\n";
+}
+
 std::string FormatHeading(std::string_view dir, bool first, bool null) {
   if (null) {
     std::string out;

@@ -41,6 +41,22 @@ std::string FormatLine(const PreviewLine& line, const ListingStyle& style);
 // hidden name would mean.
 std::string FormatSummary(const ListingCounts& counts);
 
+// The totals of a tree's listings, which nametidy-preview --recursive and
+// nametidy-here --recursive end with.
+struct TreeTotals {
+  std::size_t folders = 0, with_work = 0;  // with work: a line to show, renamed or kept
+  std::size_t renamed = 0, kept = 0;
+  std::size_t warnings = 0;  // the notes of lines that may turn out otherwise or hide
+  std::size_t unread = 0;    // folders that could not be read
+};
+
+// Adds a folder's counts to `totals`.
+void AddToTotals(const ListingCounts& counts, TreeTotals& totals);
+
+// "Tree: 3 of 12 folders with work: 40 would be renamed, 3 kept; 2 warnings;
+// 1 folder could not be read", with its newline.
+std::string FormatTreeTotals(const TreeTotals& totals);
+
 // The heading of the listing of `dir` among several, as ls heads them:
 // "dir:" on a line, after an empty line but for the first; with `null`, a
 // record of three fields: dir, the directory as given, and nothing.

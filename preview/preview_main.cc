@@ -159,9 +159,8 @@ NameTable ReadDirectory(const std::string& shown_dir) {
 }
 
 // Lists what the pass would do in `dir` (the working directory if null),
-// which becomes the working directory. Returns how many entries the pass
-// would rename.
-std::size_t PreviewDirectory(const char* dir, const Request& request, const ListingStyle& style) {
+// which becomes the working directory. Returns its counts.
+ListingCounts PreviewDirectory(const char* dir, const Request& request, const ListingStyle& style) {
   const std::string shown_dir = dir ? ShellQuote(dir) : std::string("the working directory");
   if (dir != nullptr)
     if (const std::int32_t error = EnterDirectory(dir))
@@ -178,7 +177,7 @@ std::size_t PreviewDirectory(const char* dir, const Request& request, const List
   if (!request.quiet && !request.null) Say(FormatSummary(counts));
   if (counts.renamed > 0 && !DirectoryWritable())
     Report(shown_dir + " is not writable: every rename listed would fail");
-  return counts.renamed;
+  return counts;
 }
 
 // The folders of the tree under each of `dirs` (the working directory,
@@ -234,24 +233,26 @@ int Preview(int argc, char** argv) {
   }
   if (dirs.empty()) dirs.push_back(nullptr);
   bool failed = false;
-  std::size_t renamed = 0;
+  TreeTotals totals;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const bool headed = dirs.size() > 1 || request.recursive;
     if (headed && !request.quiet) Say(FormatHeading(dirs[i], i == 0, request.null));
     try {
-      renamed += PreviewDirectory(dirs[i], request, style);
+      AddToTotals(PreviewDirectory(dirs[i], request, style), totals);
     } catch (const Failure& failure) {
       if (!headed) throw;
       Report(failure.message);  // as ls does: the others are still listed
       failed = true;
+      ++totals.unread;
     }
     if (i + 1 < dirs.size() && !start.Return()) Fail("cannot return to the starting directory");
   }
+  if (request.recursive && !request.quiet && !request.null) Say("\n" + FormatTreeTotals(totals));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !SaidAll())
     Fail("cannot write the listing: " +
          (SaidAll() ? std::string(std::strerror(errno)) : DescribeWriteFailure()));
   if (failed) return 2;
-  return request.check && renamed > 0 ? 1 : 0;
+  return request.check && totals.renamed > 0 ? 1 : 0;
 }
 
 // The program's status, with every failure reported.
