@@ -248,6 +248,14 @@ std::string HistoryRenames(const PassRecord& pass) {
   return lines;
 }
 
+std::string LocalTime(std::int64_t seconds) {
+  char when[32] = "?";
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  if (const std::tm* local = std::localtime(&time))
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
+  return when;
+}
+
 std::string HistoryLine(std::size_t number, const PassRecord& pass) {
   if (pass.cut_before_start)
     return std::to_string(number) + "  cut short before it began: nothing renamed\n";
@@ -262,11 +270,8 @@ std::string HistoryLine(std::size_t number, const PassRecord& pass) {
     }
     if (rename.restored) ++restored;
   }
-  char when[32] = "?";
-  const std::time_t started = static_cast<std::time_t>(pass.started);
-  if (const std::tm* local = std::localtime(&started))
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
-  std::string line = std::to_string(number) + "  " + when + "  " + ShellQuote(pass.path) + "  ";
+  std::string line =
+      std::to_string(number) + "  " + LocalTime(pass.started) + "  " + ShellQuote(pass.path) + "  ";
   if (pass.has_counts && pass.made == made && pass.again <= made) {
     // The pass's own closing line: its entries renamed, the second visits
     // apart, and kept as the preview counted them (a name taken, a device

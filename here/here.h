@@ -152,6 +152,10 @@ RecordFit FitOfRecord(const PassRecord& pass, const EntryIdentity& folder,
 // ...".
 std::string RefusalReason(const UndoStep& step, const RecordedRename& rename);
 
+// The local time of `seconds` (Unix), as --history shows it:
+// "2026-12-24 10:33:20".
+std::string LocalTime(std::int64_t seconds);
+
 // The line of --history for the pass `number` of the folder: when, where,
 // the renames made, those that failed (kept, in the preview's words) and
 // the one a cut left without its outcome (perhaps renamed), and whether it

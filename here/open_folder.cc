@@ -42,4 +42,13 @@ void RequireFolderStill(const Folder& folder, const char* nothing) {
        nothing);
 }
 
+void RequireTopStill(const Folder& top, const char* nothing) {
+  if (EnterFolder(top.path) != 0)
+    Fail("cannot open " + ShellQuote(top.path) +
+         " again: it was moved or deleted while the "
+         "question waited; " +
+         nothing);
+  RequireFolderStill(top, nothing);
+}
+
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -28,5 +28,9 @@ Folder OpenFolder(const std::string* folder);
 // message: what was not done.
 void RequireFolderStill(const Folder& folder, const char* nothing);
 
+// RequireFolderStill for the top folder of a tree, `top`, once other
+// folders were entered since: it is entered again first.
+void RequireTopStill(const Folder& top, const char* nothing);
+
 // The time now, as a record holds it.
 std::int64_t Now();

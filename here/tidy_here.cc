@@ -21,6 +21,7 @@
 #include "system_error.h"
 #include "tidy.h"
 #include "undo.h"
+#include "undo_tree.h"
 #include "version_text.h"
 
 namespace {
@@ -33,7 +34,10 @@ int Run(const std::vector<std::string>& arguments) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
     case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
     case Request::Mode::kUndo: return Undo(request);
-    case Request::Mode::kHistory: return request.all ? HistoryOfAll() : History(request);
+    case Request::Mode::kHistory:
+      return request.all         ? HistoryOfAll()
+             : request.recursive ? HistoryTree(request)
+                                 : History(request);
     case Request::Mode::kForget: return Forget(request);
     case Request::Mode::kTidy:
     case Request::Mode::kPreview: return Tidy(request);

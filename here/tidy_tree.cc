@@ -184,7 +184,8 @@ void OpenRuns(FolderRecords& runs, bool make) {
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
   if (!make) {
-    const FolderRecords::StateOpening opened = runs.OpenState(state);
+    FolderRecords probe;  // only looks: the state folder is not made for a look
+    const FolderRecords::StateOpening opened = probe.OpenState(state);
     if (opened.result == FolderRecords::StateResult::kFailed) Fail(opened.problem);
     if (opened.result == FolderRecords::StateResult::kNone) return;
   }
@@ -224,7 +225,7 @@ int TidyTree(const Request& request) {
     Say("Nothing renamed.\n");
     return 1;
   }
-  RequireFolderStill(top, "nothing renamed");
+  RequireTopStill(top, "nothing renamed");
   RunRecordFile run(runs, top);
   Say("\n");
   RunCounts counts;

@@ -25,6 +25,8 @@
 #include "rename.h"
 #include "state_files.h"
 #include "system_error.h"
+#include "undo_steps.h"
+#include "undo_tree.h"
 
 namespace {
 
@@ -64,20 +66,8 @@ void SettleCutUndo(const std::string& path, PassRecord& pass,
 
 EntryIdentity LookUp(std::string_view name) { return IdentifyNamed(name); }
 
-// The pass an undo puts back: the folder's last with renames left to
-// restore, and what was found of the others on the way.
-struct Picked {
-  std::vector<std::string> paths;  // the folder's records
-  std::string path;                // of the pass picked; empty where none is
-  PassRecord pass;
-  std::vector<UndoStep> steps;
-  std::vector<std::string> copied;  // the folders this one is a copy of
-  Others others;
-  bool folder_unverified = false, any_of_this_folder = false;
-};
+}  // namespace
 
-// The steps that undo `pass`, a pass of this folder, with its record at
-// `path` settled first.
 std::vector<UndoStep> PlanPass(const std::string& path, PassRecord& pass, const Folder& folder,
                                bool folder_unverified, int& folds_case) {
   OnTheFoldersDevice(pass, folder);
@@ -91,6 +81,8 @@ std::vector<UndoStep> PlanPass(const std::string& path, PassRecord& pass, const 
   for (UndoStep& step : steps) step.unverified = step.unverified || folder_unverified;
   return steps;
 }
+
+namespace {
 
 // The last pass with renames left to restore: a rename that a kill kept
 // from being made is not one of them.
@@ -152,13 +144,9 @@ void TellPassPicked(const Folder& folder, const Picked& picked) {
   Say("\n");
 }
 
-// The plan's counts.
-struct Plan {
-  std::size_t planned = 0, unverified = 0, refused = 0;
-};
+}  // namespace
 
-// Shows each step of the plan: the rename back, or why not.
-Plan ShowPlan(const Picked& picked) {
+Plan ShowPlan(const Picked& picked, bool show) {
   Plan plan;
   for (const UndoStep& step : picked.steps) {
     const RecordedRename& rename = picked.pass.renames[step.index];
@@ -168,17 +156,21 @@ Plan ShowPlan(const Picked& picked) {
       UndoStep named = step;
       // Named as its bearer bears it: a twin in other capitals, say.
       if (step.refusal == UndoStep::Refusal::kTaken) named.holder = NameBorne(rename.old_name);
-      Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(named, rename) +
-          ")\n");
+      if (show)
+        Say("not restored: " + ShellQuote(rename.old_name) + " (" + RefusalReason(named, rename) +
+            ")\n");
       continue;
     }
     ++plan.planned;
     if (step.unverified) ++plan.unverified;
-    Say(ShellQuote(rename.new_name) + " -> " + ShellQuote(rename.old_name) +
-        (step.unverified ? " (unverified)\n" : "\n"));
+    if (show)
+      Say(ShellQuote(rename.new_name) + " -> " + ShellQuote(rename.old_name) +
+          (step.unverified ? " (unverified)\n" : "\n"));
   }
   return plan;
 }
+
+namespace {
 
 // Shows the plan and asks whether to carry it out: nothing, to go on, or
 // the status to end with.
@@ -271,6 +263,7 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
     return;
   }
   ++applied.restored;
+  applied.renamed_back.push_back(step.index);
   if (!AppendEntry(file, buffer, [&](EntryBuffer& entry) { entry.Restored(index); })) {
     applied.stopped = CannotWrite(path, file) + "; " + ShellQuote(rename.old_name) +
                       " is back, which the next undo finds";
@@ -286,8 +279,8 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
         " just before: check it\n");
 }
 
-// Makes the renames back that the plan holds, each recorded in the record
-// at `path`, until one cannot be recorded.
+}  // namespace
+
 Applied Apply(const Picked& picked, const Plan& plan) {
   RecordFile file;
   const std::uint64_t start = BeginUndoRecord(file, picked.path, picked.pass, plan.planned);
@@ -307,8 +300,6 @@ Applied Apply(const Picked& picked, const Plan& plan) {
   return applied;
 }
 
-}  // namespace
-
 int ReportUndo(const Applied& applied) {
   Say(std::to_string(applied.restored) + " restored" +
       (applied.failed > 0 ? ", " + std::to_string(applied.failed) + " not restored"
@@ -324,6 +315,7 @@ int ReportUndo(const Applied& applied) {
 }
 
 int Undo(const Request& request) {
+  if (request.recursive) return UndoTree(request);
   const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   OpenRecords(records, folder);

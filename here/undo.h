@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 
@@ -15,7 +16,8 @@ int Undo(const Request& request);
 // What the renames back of an undo came to.
 struct Applied {
   std::size_t restored = 0, failed = 0;
-  std::string stopped;  // why the undo stopped before its end
+  std::string stopped;                    // why the undo stopped before its end
+  std::vector<std::size_t> renamed_back;  // the renames restored, by index in their pass
 };
 
 // Says what the undo put back, and why it stopped where it did: the

@@ -13,6 +13,7 @@
 
 #include "name_string.h"
 #include "record.h"
+#include "run_record.h"
 
 // The program's arguments, each in UTF-8 on Windows (read whole with
 // GetCommandLineW, whatever the code page, and a drive root's "E:\" mended);
@@ -67,3 +68,7 @@ std::string RecordedPath(const std::string& path);
 // text that nametidy-here shows and looks entries up by: false if the
 // record's names are not of this platform.
 bool ReadableNames(PassRecord& pass);
+
+// Turns the paths of `run`, as its record keeps them, into text, as
+// ReadableNames does a pass's: false if they are not of this platform.
+bool ReadablePaths(RunRecord& run);

@@ -35,3 +35,5 @@ std::string_view RecordedName(std::string_view listed, RecordNameRoom) noexcept 
 std::string RecordedPath(const std::string& path) { return path; }
 
 bool ReadableNames(PassRecord& pass) { return pass.unit == 1; }
+
+bool ReadablePaths(RunRecord& run) { return run.unit == 1; }

@@ -141,6 +141,13 @@ std::string RecordedPath(const std::string& path) {
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
 }
 
+bool ReadablePaths(RunRecord& run) {
+  if (run.unit != 2) return false;
+  run.path = FromRecord(run.path);
+  for (RunFolder& folder : run.folders) folder.path = FromRecord(folder.path);
+  return true;
+}
+
 bool ReadableNames(PassRecord& pass) {
   if (pass.unit != 2) return false;
   pass.path = FromRecord(pass.path);
