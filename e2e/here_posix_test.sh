@@ -27,7 +27,8 @@
 #   held       the state folder, or a folder on its path, in the folder tidied
 #   records    --history --all, a pass recorded at a folder's path for a
 #              folder that was there before, and --forget
-#   tree       the documents' recipes that tidy and undo a tree of folders
+#   tree       the documents' recipes that tidy and undo a tree of folders,
+#              as one run
 #   unverified on a file system without lasting identities (the matrix's
 #              exfat-fuse), the undo matches loosely and says so
 # Exit status 0 fine, 1 a fault, 77 the case cannot run here (SKIPPED).
@@ -691,14 +692,14 @@ case $case in
     ;;
 
   tree)
-    tidy="cd ~/Music && find . -depth -type d ! -path '*/.*' -exec nametidy-here --yes {} \\;"
-    undo="cd ~/Music && find . -type d ! -path '*/.*' -exec nametidy-here --undo --yes {} \\;"
+    tidy='nametidy-here -r ~/Music' undo='nametidy-here --undo -r ~/Music'
     for recipe in "$tidy" "$undo"; do
       grep -qxF "    $recipe" "$SOURCE_DIR/README.md" || fail "README.md lacks: $recipe"
       MANWIDTH=200 man -E UTF-8 -l "$build/doc/nametidy-here.1" 2>/dev/null | grep -qF -- "$recipe" ||
         fail "nametidy-here(1) lacks: $recipe"
     done
-    # Run as written from a home folder that holds the library.
+    # Run as written from a home folder that holds the library, each
+    # question answered on standard input.
     home="$scratch/home" lib="$scratch/home/Music"
     mkdir -p "$lib/Live_Set-dsp.2004/CD_1-ego.disc" "$lib/.git"
     for file in Cover_Art-dsp.jpg Live_Set-dsp.2004/Booklet-dsp.pdf \
@@ -707,11 +708,11 @@ case $case in
     done
     before=$(cd "$lib" && find . | LC_ALL=C sort)
     export PATH="$build:$PATH"
-    (cd "$home" && HOME="$home" bash -c "$tidy") >/dev/null || fail "the tidy recipe failed"
+    (cd "$home" && echo y | HOME="$home" bash -c "$tidy") >/dev/null || fail "the tidy recipe failed"
     after=$(cd "$lib" && find . | LC_ALL=C sort)
     [[ $after == *'./Live Set.2004/CD 1.disc/01 Intro.mp3'* && $after == *'./.git/HEAD_z-dsp.txt'* ]] ||
       fail "the tidy recipe left $after"
-    (cd "$home" && HOME="$home" bash -c "$undo") >/dev/null || fail "the undo recipe failed"
+    (cd "$home" && echo y | HOME="$home" bash -c "$undo") >/dev/null || fail "the undo recipe failed"
     [[ $(cd "$lib" && find . | LC_ALL=C sort) == "$before" ]] || fail "the undo recipe left
 $(cd "$lib" && find . | LC_ALL=C sort)"
     ;;

@@ -15,11 +15,11 @@
 #include "state_files.h"
 #include "system_error.h"
 
-Folder OpenFolder(const std::string* folder) {
+Folder OpenFolder(const std::string* folder, const char* nothing) {
   Folder entered;
   entered.shown = folder ? ShellQuote(*folder) : std::string("the working directory");
   if (const std::int32_t error = EnterFolder(folder ? *folder : std::string(".")))
-    Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; nothing renamed");
+    Fail("cannot open " + entered.shown + ": " + WhyNotEntered(error) + "; " + nothing);
   entered.path = WorkingDirectoryPath();
   if (entered.path.empty())
     Fail("cannot find the path of " + entered.shown + ": " + DescribeError(errno));

@@ -18,8 +18,8 @@ struct Folder {
 };
 
 // Enters `folder` (the working directory where null) and tells what it is;
-// Fail()s where it cannot.
-Folder OpenFolder(const std::string* folder);
+// Fail()s where it cannot, the message ended by `nothing`: what was not done.
+Folder OpenFolder(const std::string* folder, const char* nothing = "nothing renamed");
 
 // Stops the program where the folder's path, or the working folder, no
 // longer names the folder entered: it was moved, or another was put in its

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tidy_tree.h"
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -46,7 +47,12 @@ class RunRecordFile {
       Fail(problem + "; nothing renamed");
     runs.Keep();
     RunBuffer head;
-    head.Begin(Now(), id_, top.stable, top.identity, RecordedPath(top.path));
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+    head.Begin(seconds.count(),
+               static_cast<std::uint32_t>(
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count()),
+               id_, top.stable, top.identity, RecordedPath(top.path));
     if (head.cut())
       Fail("the path of " + top.shown + " is too long for the record; nothing renamed");
     if (!file_.Append(RunPreamble(kRecordUnit)) || !file_.Append(head.bytes()) || !file_.Sync())
@@ -91,7 +97,7 @@ Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
   Planned planned;
   const std::string path = tree.PathOf(index);
   try {
-    const Folder folder = OpenFolder(&path);
+    const Folder folder = OpenFolder(&path, "left as it is");
     if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
       Fail(ShellQuote(path) + " was replaced while the tree was read");
     std::string text;
@@ -123,7 +129,7 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
                     const std::vector<StateHolder>& holders, RunRecordFile& run,
                     RunCounts& counts) {
   const std::string path = tree.PathOf(index);
-  const Folder folder = OpenFolder(&path);
+  const Folder folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
     Fail(ShellQuote(path) +
          " is no longer the folder shown: it was moved or replaced while the question waited; "

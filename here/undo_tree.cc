@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ask.h"
@@ -67,7 +68,8 @@ std::vector<ReadRun> ReadRuns(const FolderRecords& runs) {
     read.push_back({path, std::move(reading.run)});
   }
   std::stable_sort(read.begin(), read.end(), [](const ReadRun& a, const ReadRun& b) {
-    return a.run.started < b.run.started;
+    return std::pair(a.run.started, a.run.started_nanoseconds) <
+           std::pair(b.run.started, b.run.started_nanoseconds);
   });
   return read;
 }
@@ -186,7 +188,7 @@ struct FolderUndo {
 Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& run, Folder& folder,
                   FolderRecords& records) {
   const std::string path = tree.PathOf(where.node);
-  folder = OpenFolder(&path);
+  folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[where.node].identity, kRecordUnit))
     Fail(ShellQuote(path) +
          " is no longer the folder it was: it was moved or replaced; left as "

@@ -15,10 +15,11 @@ std::string RunPreamble(std::uint16_t unit) {
   return preamble;
 }
 
-void RunBuffer::Begin(std::int64_t time, std::uint64_t id, bool stable, const EntryIdentity& top,
-                      std::string_view path) {
+void RunBuffer::Begin(std::int64_t time, std::uint32_t nanoseconds, std::uint64_t id, bool stable,
+                      const EntryIdentity& top, std::string_view path) {
   Open('H');
   PutInteger(time);
+  PutInteger(nanoseconds);
   PutInteger(id);
   PutInteger(static_cast<std::uint8_t>(stable ? 1 : 0));
   PutIdentity(top, true);
@@ -63,12 +64,13 @@ bool TakeRunEntry(RunRecord& run, bool& begun, char kind, Reader& in) {
     case 'H': {
       begun = true;
       run.started = in.Take<std::int64_t>();
+      run.started_nanoseconds = in.Take<std::uint32_t>();
       run.id = in.Take<std::uint64_t>();
       const std::uint8_t stable = in.Take<std::uint8_t>();
       run.stable = stable == 1;
       run.top = in.TakeIdentity(true);
       run.path = in.TakeName();
-      return run.id != 0 && stable <= 1;
+      return run.id != 0 && stable <= 1 && run.started_nanoseconds < 1000000000;
     }
     case 'P': {
       if (run.stopped) return false;

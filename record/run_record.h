@@ -10,7 +10,8 @@
 // and CRC, read up to its last whole entry):
 //
 //   "NTRUNREC"  u16 version (kRunVersion)  u16 bytes per unit of a name
-//   'H' the run begins: i64 time, u64 its id (never 0), u8 1 where
+//   'H' the run begins: i64 time, u32 nanoseconds (which order the runs
+//       of one second), u64 its id (never 0), u8 1 where
 //       identities are stable, the top folder's identity, its path (a name)
 //   'P' a folder's pass begins, written once its record's 'H' entry is on
 //       the disk and before its first rename: the folder's identity, u8 1
@@ -46,8 +47,8 @@ std::string RunPreamble(std::uint16_t unit);
 // The entries of a run's record, as EntryBuffer writes a pass's.
 class RunBuffer : public EntryBuffer {
  public:
-  void Begin(std::int64_t time, std::uint64_t id, bool stable, const EntryIdentity& top,
-             std::string_view path);
+  void Begin(std::int64_t time, std::uint32_t nanoseconds, std::uint64_t id, bool stable,
+             const EntryIdentity& top, std::string_view path);
   void Pass(const EntryIdentity& folder, bool stable, std::string_view path,
             std::string_view record);
   void End(std::int64_t time, std::uint64_t passed, std::uint64_t renamed, std::uint64_t kept,
@@ -67,6 +68,7 @@ struct RunFolder {
 struct RunRecord {
   std::uint16_t unit = 1;
   std::int64_t started = 0, ended = 0;
+  std::uint32_t started_nanoseconds = 0;
   std::uint64_t id = 0;
   bool stable = true;
   EntryIdentity top;

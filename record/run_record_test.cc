@@ -26,7 +26,7 @@ EntryIdentity Folder(std::uint64_t serial) {
 std::string RunOf(const std::function<void(RunBuffer&)>& add) {
   std::string bytes = RunPreamble(1);
   RunBuffer buffer;
-  buffer.Begin(1766570000, 0xABCDu, true, Folder(2), "/music");
+  buffer.Begin(1766570000, 999999999, 0xABCDu, true, Folder(2), "/music");
   bytes += buffer.bytes();
   buffer.Clear();
   add(buffer);
@@ -44,6 +44,7 @@ TEST(RunRecordTest, ReadsBackEveryFieldAsWritten) {
   ASSERT_EQ(reading.problem, RecordProblem::kNone);
   const RunRecord& run = reading.run;
   EXPECT_EQ(run.started, 1766570000);
+  EXPECT_EQ(run.started_nanoseconds, 999999999u);
   EXPECT_EQ(run.id, 0xABCDu);
   EXPECT_EQ(run.top.serial, 2u);
   EXPECT_EQ(run.path, "/music");
@@ -82,7 +83,7 @@ TEST(RunRecordTest, RefusesWhatNoRunWrites) {
     const char* what;
     std::function<void(RunBuffer&)> add;
   } cases[] = {
-      {"a second beginning", [](RunBuffer& b) { b.Begin(0, 1, true, Folder(2), "/m"); }},
+      {"a second beginning", [](RunBuffer& b) { b.Begin(0, 0, 1, true, Folder(2), "/m"); }},
       {"a pass after the end",
        [](RunBuffer& b) { b.End(0, 0, 0, 0, 0), b.Pass(Folder(3), true, "/m/a", "000001.pass"); }},
       {"a pass after the stop",
@@ -95,7 +96,7 @@ TEST(RunRecordTest, RefusesWhatNoRunWrites) {
     EXPECT_EQ(ReadRunRecord(RunOf(c.add)).problem, RecordProblem::kCorrupt) << c.what;
   std::string no_id = RunPreamble(1);
   RunBuffer buffer;
-  buffer.Begin(0, 0, true, Folder(2), "/m");
+  buffer.Begin(0, 0, 0, true, Folder(2), "/m");
   EXPECT_EQ(ReadRunRecord(no_id + std::string(buffer.bytes())).problem, RecordProblem::kCorrupt);
   std::string newer = RunOf(TwoPasses);
   newer[8] = kRunVersion + 1;

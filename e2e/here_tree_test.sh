@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# nametidy-here --recursive on Linux, run as a user runs it, on a library of
+# three levels under BASE: tagged folder names, a collision and stacks out
+# of the table's order, a hidden folder of tagged names, a hidden file, and
+# a link to a folder outside. Every file holds its first path, so that what
+# became of each entry is told by its content, whatever its path now.
+#   SOURCE_DIR=... here_tree_test.sh BUILD_DIR BASE CASE
+# CASE is one of:
+#   run        -r leaves the tree as the per-folder recipe leaves a copy,
+#              after one question answered on standard input, .git and the
+#              link untouched; two runs, then two undos, each putting back
+#              one run; --history -r
+#   subfolder  --undo -r on a folder under the run's top undoes the run
+#              there only, and the top's undo then the rest, saying which
+#              folders were undone already
+#   waits      while the question waits (as the user nobody, since root
+#              reads through mode 000) one folder is made unreadable and
+#              another moved: each is told and left as it is, its parent's
+#              listing changed too, the rest is done, and the status is 3
+# Exit status 0 fine, 1 a fault, 77 the case cannot run here (SKIPPED).
+set -u
+build=$(cd "$1" && pwd) base=$2 case=$3
+here=$build/nametidy-here
+failures=0
+fail() {
+  echo "here tree $case: $*" >&2
+  failures=$((failures + 1))
+}
+
+scratch=$(mktemp -d -p "$base" here-tree.XXXXXX) || exit 1
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+export XDG_STATE_HOME=$scratch/state
+lib=$scratch/Music
+
+# Makes the library at $1, each file holding its path in it.
+make_library() {
+  local at=$1 file
+  mkdir -p "$at/Live_Set-dsp.2004/CD_1-ego.disc" "$at/Other_Artist" "$at/.git/old_refs-dsp.d"
+  for file in Cover_Art-dsp.jpg .hidden_note-dsp.txt Live_Set-dsp.2004/Booklet-dsp.pdf \
+      Live_Set-dsp.2004/Booklet.pdf Live_Set-dsp.2004/CD_1-ego.disc/01_Intro-dsp.mp3 \
+      Live_Set-dsp.2004/CD_1-ego.disc/02_Song-dsp-ego.mp3 Other_Artist/Track_A-dsp-ego.mp3 \
+      .git/HEAD_z-dsp.txt .git/old_refs-dsp.d/x_y-dsp.txt; do
+    printf '%s' "$file" >"$at/$file"
+  done
+  mkdir -p "$scratch/outside"
+  printf 'outside' >"$scratch/outside/Out_Side-dsp.txt"
+  ln -s "$scratch/outside" "$at/Linked_Folder"
+}
+
+# Every entry of the tree at $1 (default $lib), its path and, for a file,
+# what it holds, one a line, sorted: the tree's whole state.
+tree_state() {
+  local at=${1:-$lib} path held
+  (cd "$at" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort) | while IFS= read -r path; do
+    if [[ -f $at/$path && ! -L $at/$path ]]; then
+      held=""
+      IFS= read -r -d '' held <"$at/$path"
+      printf '%s\t%s\n' "$path" "$held"
+    else
+      printf '%s\n' "$path"
+    fi
+  done
+}
+
+# Runs nametidy-here with arguments "$@", answering y on standard input;
+# its output in $scratch/out and $scratch/err, its status in `status`.
+answered() {
+  echo y | "$here" "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+}
+
+# The state of the library after the per-folder recipe, made on a copy.
+recipe_state() {
+  rm -rf "$scratch/copy"
+  make_library "$scratch/copy"
+  (cd "$scratch/copy" &&
+    find . -depth -type d ! -path '*/.*' -exec sh -c 'cd "$1" && "$2"' sh {} "$build/nametidy" \;)
+  tree_state "$scratch/copy"
+}
+
+case $case in
+  run)
+    make_library "$lib"
+    first=$(tree_state)
+    outside_before=$(tree_state "$scratch/outside")
+    expected=$(recipe_state)
+    answered -r "$lib"
+    ((status == 0)) || fail "the run ended with $status: $(cat "$scratch/err")"
+    [[ $(grep -o '\[y/N\]' "$scratch/out" | wc -l) == 1 ]] || fail "not one question: $(cat "$scratch/out")"
+    grep -qF 'Tree: 4 of 4 folders with work' "$scratch/out" || fail "no totals: $(cat "$scratch/out")"
+    after_one=$(tree_state)
+    [[ $after_one == "$expected" ]] || fail "the run and the recipe differ:
+$(diff <(echo "$expected") <(echo "$after_one"))"
+    [[ $after_one == *$'.git/old_refs-dsp.d/x_y-dsp.txt\t.git/old_refs-dsp.d/x_y-dsp.txt'* ]] ||
+      fail ".git was changed"
+    [[ $after_one == *$'.hidden note.txt\t.hidden_note-dsp.txt'* ]] || fail "the hidden file was not renamed"
+    [[ $(tree_state "$scratch/outside") == "$outside_before" ]] || fail "the linked folder was changed"
+    # A second run, over files added since.
+    printf 'added' >"$lib/Live Set.2004/CD 1.disc/03_Encore-dsp.mp3"
+    mkdir "$lib/New_Album-ego.x"
+    printf 'added' >"$lib/New_Album-ego.x/01_One-dsp.mp3"
+    before_two=$(tree_state)
+    answered -r "$lib"
+    ((status == 0)) || fail "the second run ended with $status: $(cat "$scratch/err")"
+    [[ -f "$lib/New Album.x/01 One.mp3" && -f "$lib/Live Set.2004/CD 1.disc/03 Encore.mp3" ]] ||
+      fail "the second run left $(tree_state)"
+    "$here" --history -r "$lib" >"$scratch/history" || fail "--history -r failed"
+    [[ $(grep -c '^[0-9]' "$scratch/history") == 2 ]] || fail "--history -r: $(cat "$scratch/history")"
+    grep -qF "  4 folders, 9 renamed, 1 kept" "$scratch/history" || fail "--history -r: $(cat "$scratch/history")"
+    # Each undo puts back one run, the last first.
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the first undo ended with $status: $(cat "$scratch/err")"
+    [[ $(grep -o '\[y/N\]' "$scratch/out" | wc -l) == 1 ]] || fail "the undo asked not once"
+    [[ $(tree_state) == "$before_two" ]] || fail "the first undo did not put back the second run:
+$(diff <(echo "$before_two") <(tree_state))"
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the second undo ended with $status: $(cat "$scratch/err")"
+    rm -r "$lib/Live_Set-dsp.2004/CD_1-ego.disc/03_Encore-dsp.mp3" "$lib/New_Album-ego.x"
+    [[ $(tree_state) == "$first" ]] || fail "the second undo did not put back the first run:
+$(diff <(echo "$first") <(tree_state))"
+    answered --undo -r "$lib"
+    grep -qF 'Nothing to undo' "$scratch/out" || fail "a third undo: $(cat "$scratch/out")"
+    ;;
+
+  subfolder)
+    make_library "$lib"
+    first=$(tree_state)
+    answered -r "$lib"
+    ((status == 0)) || fail "the run ended with $status: $(cat "$scratch/err")"
+    answered --undo -r "$lib/Live Set.2004"
+    ((status == 0)) || fail "the subfolder's undo ended with $status: $(cat "$scratch/err")"
+    grep -qF '2 folders of the run lie outside this folder' "$scratch/out" ||
+      fail "the folders outside are not told: $(cat "$scratch/out")"
+    now=$(tree_state)
+    [[ $now == *$'Live Set.2004/CD_1-ego.disc/01_Intro-dsp.mp3\t'* &&
+      $now == *$'Live Set.2004/Booklet-dsp.pdf\t'* && $now == *$'Other Artist/Track A-dsp.mp3\t'* ]] ||
+      fail "the subfolder's undo left $now"
+    "$here" --history -r "$lib" | grep -qF 'undone in part' || fail "--history -r does not say undone in part"
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the top's undo ended with $status: $(cat "$scratch/err")"
+    [[ $(grep -c '^(undone already)$' "$scratch/out") == 2 ]] ||
+      fail "the folders undone already are not told: $(cat "$scratch/out")"
+    [[ $(tree_state) == "$first" ]] || fail "the top's undo did not put back the rest:
+$(diff <(echo "$first") <(tree_state))"
+    ;;
+
+  waits)
+    as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+    as_nobody true 2>/dev/null || { echo "SKIPPED: here tree waits: setpriv cannot act nobody"; exit 77; }
+    make_library "$lib"
+    chown -R nobody:nogroup "$scratch"
+    mkfifo "$scratch/answer"
+    as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$here" -r "$lib" <"$scratch/answer" \
+      >"$scratch/out" 2>"$scratch/err" &
+    pid=$!
+    exec 3>"$scratch/answer"
+    for ((i = 0; i < 200; ++i)); do
+      grep -qF '[y/N]' "$scratch/out" && break
+      sleep 0.05
+    done
+    grep -qF '[y/N]' "$scratch/out" || fail "no question was asked"
+    chmod 000 "$lib/Other_Artist"
+    # Moved, and another folder made at its path.
+    mv "$lib/Live_Set-dsp.2004/CD_1-ego.disc" "$lib/Live_Set-dsp.2004/CD_1-moved.disc"
+    mkdir "$lib/Live_Set-dsp.2004/CD_1-ego.disc"
+    echo y >&3
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    chmod 755 "$lib/Other Artist"
+    ((status == 3)) || fail "the run ended with $status, not 3: $(cat "$scratch/err")"
+    for told in "cannot open $lib/Other_Artist: Permission denied; left as it is" \
+        "$lib/Live_Set-dsp.2004/CD_1-ego.disc is no longer the folder shown" \
+        "$lib/Live_Set-dsp.2004 changed while the question waited"; do
+      grep -qF -- "$told" "$scratch/err" || fail "not told: $told (told: $(cat "$scratch/err"))"
+    done
+    now=$(tree_state)
+    [[ $now == *$'Cover Art.jpg\tCover_Art-dsp.jpg'* ]] || fail "the top folder was not tidied: $now"
+    # The top folder's pass renames its entries, the folders not done too.
+    [[ $now == *$'Other Artist/Track_A-dsp-ego.mp3\t'* &&
+      $now == *$'Live Set.2004/CD_1-moved.disc/01_Intro-dsp.mp3\t'* &&
+      $now == *$'Live Set.2004/Booklet-dsp.pdf\t'* ]] || fail "a folder told was changed: $now"
+    grep -qF '5 renamed in 1 folder, 0 kept; 3 folders not done.' "$scratch/out" || fail "the closing line: $(tail -n 3 "$scratch/out")"
+    ;;
+
+  *)
+    echo "here_tree_test.sh: no case $case" >&2
+    exit 2
+    ;;
+esac
+
+if ((failures)); then
+  echo "here tree $case: $failures failures" >&2
+  exit 1
+fi
+echo "here tree $case: fine"
