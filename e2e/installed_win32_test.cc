@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tool_test_fixture.h"
@@ -129,10 +130,15 @@ TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
        {std::pair{kFolderVerbs, L"%1"}, std::pair{kBackgroundVerbs, L"%V"}}) {
     EXPECT_EQ(Value(verbs + L"nametidy.preview", L""), L"Preview name tidying");
     EXPECT_EQ(Value(verbs + L"nametidy.tidy", L""), L"Tidy names\u2026");
+    EXPECT_EQ(Value(verbs + L"nametidy.tree", L""),
+              L"Tidy names in this folder and its subfolders\u2026");
     EXPECT_EQ(Value(verbs + L"nametidy.undo", L""), L"Undo name tidying");
+    EXPECT_TRUE(Value(verbs + L"nametidy.tree\\command", L"")
+                    .ends_with(L"\" --recursive \"" + std::wstring(placeholder) + L"\""));
     EXPECT_TRUE(Value(verbs + L"nametidy.undo\\command", L"")
-                    .ends_with(L"\" --undo \"" + std::wstring(placeholder) + L"\""));
-    for (const wchar_t* verb : {L"nametidy.preview", L"nametidy.tidy", L"nametidy.undo"}) {
+                    .ends_with(L"\" --undo --recursive \"" + std::wstring(placeholder) + L"\""));
+    for (const wchar_t* verb :
+         {L"nametidy.preview", L"nametidy.tidy", L"nametidy.tree", L"nametidy.undo"}) {
       EXPECT_EQ(Value(verbs + verb, L"MultiSelectModel"), L"Single");
       const std::wstring command = Value(verbs + verb + L"\\command", L"");
       EXPECT_TRUE(command.starts_with(L"\"" + dir + L"\\nametidy-here.exe\" "));
@@ -170,6 +176,33 @@ TEST_F(InstalledTest, VerbsPreviewAskAndTidyAFolderWhateverItsName) {
   EXPECT_FALSE(fs::exists(folder / "a b.mp3"));
   const std::string again = RunVerb(kBackgroundVerbs, L"nametidy.undo", L"%V", path, "y\n");
   EXPECT_NE(again.find("Nothing to undo in "), std::string::npos) << again;
+}
+
+// The fourth verb tidies the folder and its subfolders as one run, and the
+// undo verb puts the whole run back.
+TEST_F(InstalledTest, TheTreeVerbTidiesATreeAndTheUndoVerbPutsTheRunBack) {
+  const fs::path top = EntryPath(dir_, "Li\xc3\xa9_brary");
+  fs::create_directories(top / "Live_Set-dsp.2004" / "CD_1-ego.disc");
+  fs::create_directories(top / "Hidden");
+  SetFileAttributesW((top / "Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const char* const files[] = {"Cover_Art-dsp.jpg",
+                               "Live_Set-dsp.2004/CD_1-ego.disc/01_Intro-dsp.mp3",
+                               "Hidden/x_y-dsp.txt"};
+  for (const char* file : files) std::ofstream(top / fs::path(file)) << file;
+  const std::wstring path = top.wstring();
+  const std::string tidied = RunVerb(kFolderVerbs, L"nametidy.tree", L"%1", path, "y\n");
+  EXPECT_NE(tidied.find("Rename 4 entries in 3 folders? [y/N]"), std::string::npos) << tidied;
+  EXPECT_NE(tidied.find("4 renamed in 3 folders, 0 kept."), std::string::npos) << tidied;
+  EXPECT_TRUE(fs::exists(top / "Live Set.2004" / "CD 1.disc" / "01 Intro.mp3"));
+  EXPECT_TRUE(fs::exists(top / "Cover Art.jpg"));
+  EXPECT_TRUE(fs::exists(top / "Hidden" / "x_y-dsp.txt"));  // not entered
+  const std::string undone = RunVerb(kBackgroundVerbs, L"nametidy.undo", L"%V", path, "y\n");
+  EXPECT_NE(undone.find("Restore 4 names in 3 folders? [y/N]"), std::string::npos) << undone;
+  for (const char* file : files) {
+    std::ifstream in(top / fs::path(file));
+    std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, file);
+  }
 }
 
 TEST_F(InstalledTest, VerbsTakeADriveRootAsExplorerGivesIt) {

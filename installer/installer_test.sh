@@ -214,6 +214,8 @@ case_main() {
       'HKCU\Software\Classes\Directory\shell\nametidy.tidy' \
       'HKCU\Software\Classes\Directory\Background\shell\nametidy.preview' \
       'HKCU\Software\Classes\Directory\Background\shell\nametidy.tidy' \
+      'HKCU\Software\Classes\Directory\shell\nametidy.tree' \
+      'HKCU\Software\Classes\Directory\Background\shell\nametidy.tree' \
       'HKCU\Software\Classes\Directory\shell\nametidy.undo' \
       'HKCU\Software\Classes\Directory\Background\shell\nametidy.undo'; do
     "$wine" reg query "$key" >/dev/null 2>&1 && fail "main: $key is still there"
