@@ -43,6 +43,16 @@
 // (an older one, say), the same for it, in the same run. Last, the size of
 // nametidy-here's record: bytes per rename, in all and beside the names.
 //
+// Then, where TREE lists trees (FOLDERSxFILES, comma-separated: the rows
+// of the notes are 1000x20,10000x10,100000x1), for each a library of that
+// many folders (in artists' folders of albums) of that many files, 70% of
+// the names and every folder's to rename, filled afresh before each of
+// three commands, each timed kRepeats times with its peak memory, in one
+// run: nametidy-here -r --yes, the recorded per-folder recipe (find -exec
+// nametidy-here --yes, a process a folder) and the plain per-folder recipe
+// (find -exec nametidy); and their times over the run's. It checks that
+// all three left the same tree.
+//
 // With PREVIEW_ONLY set, only the previews are measured. HERE may be
 // another build of nametidy-here (an older one, say): the record it leaves
 // is read as whatever version it is.
@@ -71,7 +81,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRepeats = 5;  // the best of these is reported
+constexpr int kRepeats = 5;
+constexpr int kTreeRepeats = 3;  // the best of these is reported
 constexpr std::array kSharesPercent = {0, 5, 70};
 
 // The k-th of the names a directory is filled with: of every 100, the first
@@ -108,13 +119,20 @@ struct Run {
 // Runs `program` in `dir` through the `measure` launcher, which prints its
 // wall time (fork to exit) and peak resident set; with `quiet_output`, its
 // standard output goes to /dev/null, through a shell that execs it.
+// `text` quoted for popen's shell.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 Run RunIn(const std::string& measure, const fs::path& dir, const std::string& program,
           const std::vector<std::string>& arguments, bool quiet_output = false) {
-  std::string command = "'" + measure + "' '" + dir.string() + "' ";
+  std::string command = Quoted(measure) + " " + Quoted(dir.string()) + " ";
   if (quiet_output) command += "/bin/sh -c 'exec \"$0\" \"$@\" >/dev/null' ";
-  command += "'" + program + "'";
+  command += Quoted(program);
   for (const std::string& argument : arguments)
-    if (!argument.empty()) command += " '" + argument + "'";
+    if (!argument.empty()) command.append(" ").append(Quoted(argument));
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[256];
@@ -129,6 +147,39 @@ Run RunIn(const std::string& measure, const fs::path& dir, const std::string& pr
   std::sscanf(out.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf %ld", &run.seconds,
               &run.peak_kib);
   return run;
+}
+
+// A library of `folders` album folders in about sqrt(folders) artists'
+// folders, each album of `files` files named as Fill names them.
+void FillTree(const fs::path& top, std::size_t folders, std::size_t files) {
+  fs::remove_all(top);
+  fs::create_directories(top);
+  std::size_t artists = 1;
+  while (artists * artists < folders) ++artists;
+  char name[64];
+  for (std::size_t album = 0; album < folders; ++album) {
+    std::snprintf(name, sizeof name, "Artist_%04zu-dsp", album % artists);
+    const fs::path artist = top / name;
+    std::snprintf(name, sizeof name, "Album_Title_%06zu", album);
+    const fs::path at = artist / name;
+    fs::create_directories(at);
+    const int fd = open(at.c_str(), O_RDONLY | O_DIRECTORY);
+    for (std::size_t k = 0; k < files; ++k) {
+      const int file =
+          openat(fd, EntryName(album * files + k, 70).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (file < 0) std::exit(2);
+      close(file);
+    }
+    close(fd);
+  }
+}
+
+// Every path under `top`, sorted.
+std::set<std::string> TreeListing(const fs::path& top) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    paths.insert(fs::relative(entry.path(), top).string());
+  return paths;
 }
 
 std::set<std::string> Listing(const fs::path& dir) {
@@ -149,6 +200,61 @@ struct Contender {
   double best = 1e300;
   long peak_kib = 0;
 };
+
+// The rows of the trees that TREE lists: false where the three commands
+// left different trees.
+bool TreeRows(const std::string& measure, const std::string& tool, const std::string& here,
+              const fs::path& base, const fs::path& state) {
+  const char* trees = std::getenv("TREE");
+  if (trees == nullptr || *trees == '\0') return true;
+  std::printf("\nA tree, 70%% of the names and every folder's to rename (best of %d):\n",
+              kTreeRepeats);
+  std::printf("%8s %6s %10s %12s %12s %12s %12s %12s %10s %10s\n", "folders", "files", "run_ms",
+              "run_peak_kib", "recorded_ms", "rec_peak_kib", "plain_ms", "plain_peak_kib",
+              "recorded/run", "plain/run");
+  const fs::path top = base / "tree";
+  const std::string find = "find . -depth -type d ! -path '*/.*' -exec ";
+  for (const char* at = trees; *at != '\0';) {
+    char* end = nullptr;
+    const std::size_t folders = std::strtoull(at, &end, 10);
+    if (*end != 'x') return false;
+    const std::size_t files = std::strtoull(end + 1, &end, 10);
+    at = *end == ',' ? end + 1 : end;
+    Contender commands[] = {
+        {"run", here, {"-r", "--yes"}, true, true},
+        {"recorded", "/bin/sh", {"-c", find + "'" + here + "' --yes {} \\; >/dev/null"}, true},
+        {"plain",
+         "/bin/sh",
+         {"-c", find + "sh -c 'cd \"$1\" && \"$0\"' '" + tool + "' {} \\;"},
+         true},
+    };
+    std::set<std::string> expected;
+    for (int repeat = 0; repeat < kTreeRepeats; ++repeat)
+      for (Contender& command : commands) {
+        FillTree(top, folders, files);
+        const Run run =
+            RunIn(measure, top, command.program, command.arguments, command.quiet_output);
+        command.best = std::min(command.best, run.seconds);
+        command.peak_kib = std::max(command.peak_kib, run.peak_kib);
+        fs::remove_all(state);
+        std::set<std::string> left = TreeListing(top);
+        if (expected.empty()) {
+          expected = std::move(left);
+        } else if (left != expected) {
+          std::fprintf(stderr, "%s left another tree at %zu folders of %zu files\n", command.label,
+                       folders, files);
+          return false;
+        }
+      }
+    fs::remove_all(top);
+    std::printf("%8zu %6zu %10.1f %12ld %12.1f %12ld %12.1f %12ld %10.2f %10.2f\n", folders, files,
+                commands[0].best * 1e3, commands[0].peak_kib, commands[1].best * 1e3,
+                commands[1].peak_kib, commands[2].best * 1e3, commands[2].peak_kib,
+                commands[1].best / commands[0].best, commands[2].best / commands[0].best);
+    std::fflush(stdout);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -359,5 +465,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   fs::remove_all(dir);
-  return 0;
+  return TreeRows(measure, tool, here, base, state) ? 0 : 1;
 }
