@@ -404,4 +404,23 @@ TEST(HereTest, ComparesListingsWhateverTheirOrder) {
   EXPECT_EQ(DescribeChanges(CompareListings({}, before)).size(), before.size());
 }
 
+// A digest tells two listings of the same entries apart from any other,
+// in whatever order the folder lists them.
+TEST(DigestOfListingTest, IsTheSameForTheSameEntriesAndOnlyForThem) {
+  const std::vector<ListedEntry> listing = {{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 3}};
+  const ListingDigest digest = DigestOfListing(listing);
+  EXPECT_EQ(DigestOfListing(std::vector<ListedEntry>{{"c.mp3", 3}, {"a.mp3", 1}, {"b.mp3", 2}}),
+            digest);
+  const std::vector<std::vector<ListedEntry>> others = {
+      {{"a.mp3", 1}, {"b.mp3", 2}},                              // one gone
+      {{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 3}, {"d.mp3", 4}},  // one new
+      {{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 9}},                // replaced under its name
+      {{"a.mp3", 1}, {"b.mp3", 2}, {"C.mp3", 3}},                // renamed
+      {{"a.mp3", 2}, {"b.mp3", 1}, {"c.mp3", 3}},                // two swapped their names
+      {{"a.mp3", 1}, {"a.mp3", 1}, {"c.mp3", 3}},
+  };
+  for (const std::vector<ListedEntry>& other : others)
+    EXPECT_FALSE(DigestOfListing(other) == digest) << testing::PrintToString(other.size());
+}
+
 }  // namespace
