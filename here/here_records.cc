@@ -21,9 +21,9 @@ EntryIdentity AtItsPath(const PassRecord& pass, const EntryIdentity& now) {
 // Takes over the records kept under another number of the folder's device,
 // where the folder has none yet, so that the undo and the next pass go on
 // from them.
-void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
+void TakeOverRenumbered(FolderRecords& records, const Folder& folder, const KeyIndex* keys) {
   if (!records.Passes().empty()) return;
-  for (const std::string& key : KeysOfKin(records, folder, true)) {
+  for (const std::string& key : KeysOfKin(records, folder, true, keys)) {
     std::size_t moved = 0;
     const Locking taken = records.TakeOver(
         key,
@@ -42,7 +42,30 @@ void TakeOverRenumbered(FolderRecords& records, const Folder& folder) {
 
 }  // namespace
 
-void OpenRecords(FolderRecords& records, const Folder& folder, bool lock) {
+namespace {
+
+// The part of a key after its device: the serial it names.
+std::string SerialOfKey(std::string_view key) {
+  const std::size_t dash = key.find('-');
+  return std::string(dash == std::string_view::npos ? key : key.substr(dash));
+}
+
+}  // namespace
+
+KeyIndex::KeyIndex(const FolderRecords& records) {
+  for (std::string& key : records.Keys()) by_serial_[SerialOfKey(key)].push_back(std::move(key));
+}
+
+std::vector<std::string> KeyIndex::KeysElsewhere(const EntryIdentity& identity) const {
+  std::vector<std::string> keys;
+  const auto found = by_serial_.find(SerialOfKey(FolderKey(identity, true, {})));
+  if (found == by_serial_.end()) return keys;
+  for (const std::string& key : found->second)
+    if (KeyOfSerialElsewhere(key, identity)) keys.push_back(key);
+  return keys;
+}
+
+void OpenRecords(FolderRecords& records, const Folder& folder, bool lock, const KeyIndex* keys) {
   const std::string state = UserStateFolder();
   if (state.empty())
     Fail(std::string("no state folder for the record: ") + kNoStateFolder + "; nothing renamed");
@@ -52,7 +75,7 @@ void OpenRecords(FolderRecords& records, const Folder& folder, bool lock) {
     Fail(folder.shown +
          " is busy: another nametidy-here is working on it; try again when it is done");
   if (taken.result == LockResult::kFailed) Fail(taken.problem + "; nothing renamed");
-  if (lock) TakeOverRenumbered(records, folder);
+  if (lock) TakeOverRenumbered(records, folder, keys);
 }
 
 bool Usable(RecordReading& reading) {
@@ -93,10 +116,11 @@ Kinship KinshipAt(const std::string& path, const Folder& folder, std::string* ma
 }
 
 std::vector<std::string> KeysOfKin(const FolderRecords& records, const Folder& folder,
-                                   bool at_its_path) {
+                                   bool at_its_path, const KeyIndex* index) {
   std::vector<std::string> keys;
   if (!folder.stable || !folder.identity.has_birth) return keys;
-  for (const std::string& key : records.KeysElsewhere(folder.identity))
+  for (const std::string& key :
+       index ? index->KeysElsewhere(folder.identity) : records.KeysElsewhere(folder.identity))
     for (const std::string& path : records.Passes(key)) {
       const Kinship kinship = KinshipAt(path, folder);
       if (kinship != Kinship::kNone && (kinship == Kinship::kThisFolder) == at_its_path) {

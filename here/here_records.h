@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "open_folder.h"
@@ -16,10 +17,25 @@
 #include "state_files.h"
 #include "takeover.h"
 
+// The keys that the state folder keeps records under, by the serial each
+// names: listed once for a run of many folders, where each folder's
+// records would otherwise list the whole state folder (KeysElsewhere).
+class KeyIndex {
+ public:
+  explicit KeyIndex(const FolderRecords& records);
+  // FolderRecords::KeysElsewhere, as the state folder was when listed.
+  std::vector<std::string> KeysElsewhere(const EntryIdentity& identity) const;
+
+ private:
+  std::unordered_map<std::string, std::vector<std::string>> by_serial_;
+};
+
 // The folder's records, locked for this run (or only open, to read, without
 // `lock`). Locked, those kept under another number of its device are taken
-// over. Fail()s where they cannot be opened, or another run holds them.
-void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true);
+// over (found in `keys` where given). Fail()s where they cannot be opened,
+// or another run holds them.
+void OpenRecords(FolderRecords& records, const Folder& folder, bool lock = true,
+                 const KeyIndex* keys = nullptr);
 
 // Whether `reading` holds a whole record whose names this system reads.
 bool Usable(RecordReading& reading);
@@ -36,7 +52,7 @@ Kinship KinshipAt(const std::string& path, const Folder& folder, std::string* ma
 // it: made in this folder at its path (`at_its_path`), or else in a folder
 // of its serial and birth time that is not at its path now.
 std::vector<std::string> KeysOfKin(const FolderRecords& records, const Folder& folder,
-                                   bool at_its_path);
+                                   bool at_its_path, const KeyIndex* keys = nullptr);
 
 // Whether `folder` is a copy of the folder that `pass` was made in, which
 // is still at its path (CopyOfItsFolder, with what stands there looked up).

@@ -126,8 +126,8 @@ struct RunCounts {
 // Passes the folder `index` of the tree at its turn, recorded as one of
 // `run`: Fail()s where it is not done.
 void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& planned,
-                    const std::vector<StateHolder>& holders, RunRecordFile& run,
-                    RunCounts& counts) {
+                    const std::vector<StateHolder>& holders, const KeyIndex& keys,
+                    RunRecordFile& run, RunCounts& counts) {
   const std::string path = tree.PathOf(index);
   const Folder folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
@@ -135,7 +135,7 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
          " is no longer the folder shown: it was moved or replaced while the question waited; "
          "left as it is");
   FolderRecords records;
-  OpenRecords(records, folder);
+  OpenRecords(records, folder, true, &keys);
   Previewed shown = PreviewFolder(folder, holders, nullptr);
   if (!(DigestOfListing(Entries(shown.before)) == planned.digest))
     Fail(ShellQuote(path) + " changed while the question waited (" +
@@ -233,12 +233,13 @@ int TidyTree(const Request& request) {
   }
   RequireTopStill(top, "nothing renamed");
   RunRecordFile run(runs, top);
+  const KeyIndex keys(runs);
   Say("\n");
   RunCounts counts;
   for (std::size_t i = 0; i < tree.size() && !counts.stopped; ++i) {
     if (planned[i].renamed == 0) continue;
     try {
-      PassTreeFolder(tree, i, planned[i], holders, run, counts);
+      PassTreeFolder(tree, i, planned[i], holders, keys, run, counts);
     } catch (const Failure& failure) {
       TellNotDone(failure.message);
       ++counts.not_done;

@@ -185,15 +185,14 @@ struct FolderUndo {
 // The folder `where` of the tree, entered, held and known by its identity,
 // with the plan of the undo of its pass of the run `run`: Fail()s where it
 // cannot be had.
-Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& run, Folder& folder,
-                  FolderRecords& records) {
+Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& run,
+                  const KeyIndex& keys, Folder& folder, FolderRecords& records) {
   const std::string path = tree.PathOf(where.node);
   folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[where.node].identity, kRecordUnit))
     Fail(ShellQuote(path) +
-         " is no longer the folder it was: it was moved or replaced; left as "
-         "it is");
-  OpenRecords(records, folder);
+         " is no longer the folder it was: it was moved or replaced; left as it is");
+  OpenRecords(records, folder, true, &keys);
   Picked picked;
   picked.path = records.folder() + kPathSeparator + run.folders[where.folder].record;
   picked.pass = ReadPass(picked.path);
@@ -211,11 +210,12 @@ Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& 
 }
 
 // Shows the plan of one folder of the undo, and notes what it came to.
-void ShowFolderPlan(const FolderTree& tree, const RunRecord& run, FolderUndo& undo) {
+void ShowFolderPlan(const FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
+                    FolderUndo& undo) {
   try {
     Folder folder;
     FolderRecords records;
-    const Picked picked = PlanFolder(tree, undo.where, run, folder, records);
+    const Picked picked = PlanFolder(tree, undo.where, run, keys, folder, records);
     Say("\nFolder: " + ShellQuote(folder.path) + "\n");
     const Plan plan = ShowPlan(picked);
     undo.planned = true;
@@ -240,11 +240,11 @@ struct UndoCounts {
 
 // Undoes the pass of one folder at its turn, and tells the tree the names
 // its subfolders bear again: Fail()s where it is not done.
-void UndoFolder(FolderTree& tree, const RunRecord& run, const FolderUndo& undo,
-                UndoCounts& counts) {
+void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
+                const FolderUndo& undo, UndoCounts& counts) {
   Folder folder;
   FolderRecords records;
-  const Picked picked = PlanFolder(tree, undo.where, run, folder, records);
+  const Picked picked = PlanFolder(tree, undo.where, run, keys, folder, records);
   if (DigestOfSteps(picked.steps) != undo.digest)
     Fail(ShellQuote(folder.path) +
          " changed while the question waited; left as it is: nametidy-here --undo " +
@@ -296,7 +296,7 @@ void TellFoldersOutside(const ReadRun& picked, const std::vector<InTree>& in_tre
 
 // Undoes the run `picked`: the program's status.
 int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
-            const std::vector<InTree>& in_tree, const ReadRun& picked) {
+            const std::vector<InTree>& in_tree, const ReadRun& picked, const KeyIndex& keys) {
   const RunRecord& run = picked.run;
   Say("Undoing the run of " + LocalTime(run.started) + " made in " + ShellQuote(run.path) +
       ", recorded in " + picked.path + "\n");
@@ -308,7 +308,7 @@ int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
     undos.push_back({*folder});
   std::size_t restore = 0, folders = 0, unverified = 0, failed = not_found;
   for (FolderUndo& undo : undos) {
-    ShowFolderPlan(tree, run, undo);
+    ShowFolderPlan(tree, run, keys, undo);
     if (!undo.planned) ++failed;
     restore += undo.restore;
     unverified += undo.unverified;
@@ -339,7 +339,7 @@ int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
       continue;
     }
     try {
-      UndoFolder(tree, run, undo, counts);
+      UndoFolder(tree, run, keys, undo, counts);
     } catch (const Failure& failure) {
       std::fflush(stdout);
       WriteText(stderr, "nametidy-here: " + failure.message + "\n");
@@ -374,7 +374,8 @@ int UndoTree(const Request& request) {
   const std::optional<std::size_t> picked = PickRun(runs, store, index);
   const std::optional<std::int64_t> lone = LastLonePass(top);
   if (!picked || (lone && *lone > runs[*picked].run.started)) return Undo(alone);
-  return UndoRun(request, top, tree, FoldersInTree(runs[*picked].run, index), runs[*picked]);
+  return UndoRun(request, top, tree, FoldersInTree(runs[*picked].run, index), runs[*picked],
+                 KeyIndex(store));
 }
 
 int HistoryTree(const Request& request) {
