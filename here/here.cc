@@ -28,6 +28,10 @@ std::string Question(std::size_t count) {
   return "Rename " + std::to_string(count) + (count == 1 ? " entry" : " entries") + "? [y/N] ";
 }
 
+bool WaitsBeforeClosing(bool owns_console_alone, bool output_is_console) {
+  return owns_console_alone && output_is_console;
+}
+
 std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
                                            std::span<const ListedEntry> after) {
   const auto alike = [](const ListedEntry& a, const ListedEntry& b) {
