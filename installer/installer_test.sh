@@ -138,15 +138,16 @@ entry() { "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Unin
 # The winget manifest set beside the installer, checked: its facts, as
 # check-winget prints them, in the array manifest (name=value).
 winget=$build/winget
+manifest=()
 case_winget() {
-  local out status
+  local out status yaml
   out=$(python3 "$here/check-winget" "$winget" "$setup" 2>&1)
   status=$?
   {
     echo "== winget"
-    for file in "$winget"/*.yaml; do
-      echo "-- $(basename "$file")"
-      cat "$file"
+    for yaml in "$winget"/*.yaml; do
+      echo "-- $(basename "$yaml")"
+      cat "$yaml"
     done
     echo "-- check-winget: status $status"
     echo "$out"
@@ -162,7 +163,7 @@ case_winget() {
   echo "installer: winget: $(basename "$winget")/ $(cd "$winget" && echo *.yaml), schema" \
     "$(fact schema), SHA-256 $(fact sha256 | cut -c1-16)... as the installer's"
   # Broken copies, one fault each: check-winget refuses each, saying why.
-  local id=${winget_id:?} row kind edit want file copy=$scratch/winget-broken
+  local id=${winget_id:?} row kind edit want files copy=$scratch/winget-broken refused=0
   local rows=(
     "installer|s/^\(    InstallerSha256: \).*/\10000000000000000000000000000000000000000000000000000000000000000/|is not the installer's SHA-256"
     "installer|s/^\(    InstallerUrl: \).*/\1http:\/\/nametidy.org\/setup.exe/|is no https address"
@@ -183,21 +184,23 @@ case_winget() {
     rm -rf "${copy:?}"
     cp -r "$winget" "$copy"
     case $kind in
-      version) file=("$copy/$id.yaml") ;;
-      installer) file=("$copy/$id.installer.yaml") ;;
-      locale) file=("$copy/$id.locale.en-US.yaml") ;;
-      all) file=("$copy"/*.yaml) ;;
+      version) files=("$copy/$id.yaml") ;;
+      installer) files=("$copy/$id.installer.yaml") ;;
+      locale) files=("$copy/$id.locale.en-US.yaml") ;;
+      all) files=("$copy"/*.yaml) ;;
     esac
-    sed -i "$edit" "${file[@]}"
-    cmp -s "${file[0]}" "$winget/$(basename "${file[0]}")" &&
+    sed -i "$edit" "${files[@]}"
+    cmp -s "${files[0]}" "$winget/$(basename "${files[0]}")" &&
       { fail "winget: the edit '$edit' changed nothing"; continue; }
     out=$(python3 "$here/check-winget" "$copy" "$setup" 2>&1)
     status=$?
-    if ((status != 1)) || ! grep -qF "$want" <<<"$out"; then
+    if ((status == 1)) && grep -qF "$want" <<<"$out"; then
+      refused=$((refused + 1))
+    else
       fail "winget: a copy with '$edit' in $kind gave status $status and: $out"
     fi
   done
-  echo "installer: winget: ${#rows[@]} broken copies, each refused for its fault"
+  echo "installer: winget: $refused of ${#rows[@]} broken copies refused, each for its fault"
 }
 # The value of fact $1 of the manifest.
 fact() { local line; for line in "${manifest[@]}"; do [[ $line == "$1="* ]] && echo "${line#*=}"; done; }
