@@ -4,5 +4,5 @@
 
 // Asks on standard output for Enter, and waits for it (or for the end of
 // input). Only where the programs run in a window of their own (Windows:
-// OwnsConsoleAlone, kWaitsForEnter), so never on POSIX.
+// OwnsConsoleAlone), so never on POSIX.
 void WaitForEnter();

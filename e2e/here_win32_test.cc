@@ -97,7 +97,8 @@ TEST_F(TidyHereTest, RenamesOnlyWhenTheAnswerIsYes) {
   // c-dsp.mp3 is kept, as the preview said: c.mp3 is taken.
   EXPECT_NE(yes.out.find("\n1 renamed, 1 kept.\n"), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("Recorded in "), std::string::npos) << yes.out;
-  EXPECT_NE(yes.out.find("Press Enter to close this window."), std::string::npos);
+  // Its output is a pipe, not a window of its own: it does not wait.
+  EXPECT_EQ(yes.out.find("Press Enter"), std::string::npos) << yes.out;
   const auto after = EntriesIn(folder_);
   EXPECT_EQ(after.at("a b.mp3"), "a_b.mp3");
   EXPECT_EQ(after.at("c-dsp.mp3"), "c-dsp.mp3");
@@ -129,9 +130,32 @@ TEST_F(TidyHereTest, OnlyShowsThePreviewWhenAskedTo) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.out.find("a_b.mp3 -> 'a b.mp3'\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("[y/N]"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Press Enter to close this window."), std::string::npos);
+  EXPECT_EQ(run.out.find("Press Enter"), std::string::npos) << run.out;
   EXPECT_EQ(EntriesIn(folder_), before);
   EXPECT_TRUE(Passes().empty());
+}
+
+// Started from another program's console or with its output redirected, as
+// in cmd or a script, no mode waits for Enter, whether it asks or not.
+TEST_F(TidyHereTest, WaitsForNoEnterWhereTheConsoleIsNotItsOwn) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } rows[] = {
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--history", Utf8(folder_)}, 0},
+      {{"--history", "--all"}, 0},
+      {{"--preview", Utf8(folder_)}, 0},
+      {{Utf8(folder_)}, 1},
+      {{"no such folder"}, 2},
+  };
+  for (const auto& row : rows) {
+    const ToolRun run = Here(row.arguments, "\n\n");
+    EXPECT_EQ(run.exit_status, row.status) << row.arguments[0] << ": " << run.out << run.err;
+    EXPECT_EQ(run.out.find("Press Enter"), std::string::npos)
+        << row.arguments[0] << ": " << run.out;
+  }
 }
 
 TEST_F(TidyHereTest, TakesOneFolder) {

@@ -105,9 +105,9 @@ TEST_F(InstalledTest, InstallerSaysWhatItIsInProperties) {
 
 TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
   const std::wstring dir = Variable(L"LOCALAPPDATA") + L"\\Programs\\nametidy";
-  for (const wchar_t* file :
-       {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe", L"nametidy-path.exe",
-        L"LICENSE", L"README.txt", L"nametidy.html", L"nametidy-preview.html", L"uninstall.exe"})
+  for (const wchar_t* file : {L"nametidy.exe", L"nametidy-preview.exe", L"nametidy-here.exe",
+                              L"nametidy-path.exe", L"LICENSE", L"README.txt", L"nametidy.html",
+                              L"nametidy-preview.html", L"nametidy-here.html", L"uninstall.exe"})
     EXPECT_TRUE(fs::exists(fs::path(dir) / file)) << fs::path(file).string();
   // PATH: the entries set before, whole, and the folder once, however many
   // installs.
@@ -118,6 +118,8 @@ TEST_F(InstalledTest, PutsItsFilesAndEntriesInPlace) {
   EXPECT_EQ(Value(key, L"Publisher"), L"The nametidy authors");
   EXPECT_EQ(Value(key, L"InstallLocation"), dir);
   EXPECT_EQ(Value(key, L"DisplayIcon"), dir + L"\\nametidy.exe");
+  EXPECT_EQ(Value(key, L"Readme"), dir + L"\\README.txt");
+  EXPECT_EQ(Value(key, L"HelpLink"), L"(none)");  // an address of a support site: none
   EXPECT_EQ(Value(key, L"UninstallString"), L"\"" + dir + L"\\uninstall.exe\"");
   EXPECT_EQ(Value(key, L"QuietUninstallString"), L"\"" + dir + L"\\uninstall.exe\" /S");
   DWORD size_kb = 0, bytes = sizeof size_kb;

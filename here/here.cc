@@ -50,6 +50,10 @@ ListingDigest DigestOfListing(std::span<const ListedEntry> entries) {
   return digest;
 }
 
+bool WaitsBeforeClosing(bool owns_console_alone, bool output_is_console) {
+  return owns_console_alone && output_is_console;
+}
+
 std::vector<ListingChange> CompareListings(std::span<const ListedEntry> before,
                                            std::span<const ListedEntry> after) {
   const auto alike = [](const ListedEntry& a, const ListedEntry& b) {

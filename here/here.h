@@ -32,6 +32,12 @@ bool SaysYes(std::string_view answer);
 std::string Question(std::size_t count);
 std::string Question(std::size_t count, std::size_t folders);
 
+// Whether to wait for Enter before ending: only in a console made for the
+// program, which it owns alone (an Explorer verb's window, a double-click's)
+// and whose window shows its output; never in a console that the user typed
+// the command in, nor where the output goes to a file or a pipe.
+bool WaitsBeforeClosing(bool owns_console_alone, bool output_is_console);
+
 // What nametidy-here tells of a folder that changed between the preview
 // and the pass, and what an undo would and would not restore. Pure, as the
 // rest of this file.

@@ -32,6 +32,23 @@ TEST(HereTest, TakesOnlyYesForAnAnswer) {
     EXPECT_FALSE(SaysYes(no)) << no;
 }
 
+// One row for each way to start nametidy-here: whether it owns its console
+// alone, whether its output is that console, and whether it waits.
+TEST(HereTest, WaitsForEnterOnlyInAConsoleMadeForIt) {
+  const struct {
+    const char* started;
+    bool owns_console_alone, output_is_console, waits;
+  } rows[] = {
+      {"by an Explorer verb or a double-click, in a window of its own", true, true, true},
+      {"typed in cmd (--help, --version, --history, a tidy)", false, true, false},
+      {"in a window of its own, its output to a file", true, false, false},
+      {"typed in cmd, its output to a pipe; or with no console at all", false, false, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(WaitsBeforeClosing(row.owns_console_alone, row.output_is_console), row.waits)
+        << row.started;
+}
+
 TEST(HereTest, AsksForTheCountOfRenames) {
   EXPECT_EQ(Question(1), "Rename 1 entry? [y/N] ");
   EXPECT_EQ(Question(12), "Rename 12 entries? [y/N] ");

@@ -16,6 +16,7 @@
 #include "enter_wait.h"
 #include "folder.h"
 #include "folder_listing.h"
+#include "here.h"
 #include "here_names.h"
 #include "history.h"
 #include "system_error.h"
@@ -28,8 +29,6 @@ namespace {
 
 int Run(const std::vector<std::string>& arguments) {
   const Request request = ParseArguments(arguments);
-  if (request.yes) WaitAtExit(OwnsConsoleAlone());  // a job's: nobody to read it
-  ListingOutput output;                             // a Windows console takes the text as UTF-16
   switch (request.mode) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
     case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
@@ -49,9 +48,11 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   int status = 2;
-  // Whether to wait for Enter before the end: in a window of its own, as an
-  // Explorer verb opens it, and on Windows unless --yes says a job runs it.
-  WaitAtExit(OwnsConsoleAlone() || kWaitsForEnter);
+  const ListingOutput output;  // a Windows console takes the text as UTF-16
+  // Whether to wait for Enter before the end: in a window made for it, as
+  // an Explorer verb opens it, whose text would close with it; typed in a
+  // console, it returns at once.
+  WaitAtExit(WaitsBeforeClosing(OwnsConsoleAlone(), output.is_console()));
   try {
     status = Run(ProgramArguments(argc, argv));
   } catch (const Failure& failure) {

@@ -2,15 +2,22 @@
 # SPDX-License-Identifier: MIT
 # The Windows installer under Wine, each case in a fresh prefix, with HKCU
 # exported and drive C: listed before and after each step:
-#   fresh    install and uninstall: HKCU and the files are as before, but
-#            for the one copy of the uninstaller in %TEMP%;
+#   winget   (no Wine) the winget manifest set that the build wrote, held
+#            by installer/check-winget to its schema and to the installer,
+#            and a table of broken copies of it, each of which it refuses;
+#   fresh    install with the manifest's switches, the Installed apps entry
+#            as the manifest says (its README.txt too), and uninstall: HKCU
+#            and the files are as before, but for the one copy of the
+#            uninstaller in %TEMP%;
 #   main     a PATH of more than 2,000 characters, two installs, the checks
 #            of an installed nametidy (InstalledTest in the Windows test
 #            program), the verbs among them, the in-use stop, a README.md of
 #            the user's in the folder, and the uninstall;
 #   folder   /D= a folder of the user's: refused where it holds a README.txt
 #            or LICENSE, and where it holds only other files, installed,
-#            installed again and uninstalled with them byte-identical;
+#            installed again and uninstalled with them byte-identical; a
+#            /D= that NSIS does not take (quoted, or /d=), refused with
+#            status 4 before anything is written;
 #   twice    a PATH that names the install folder already; a second
 #            install in another folder, which is refused; an uninstaller
 #            away from its folder, which removes nothing; a folder the user
@@ -128,14 +135,117 @@ user_path() { "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '
 entry() { "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nametidy' \
   /v "${1:?}" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
+# The winget manifest set beside the installer, checked: its facts, as
+# check-winget prints them, in the array manifest (name=value).
+winget=$build/winget
+manifest=()
+case_winget() {
+  local out status yaml
+  out=$(python3 "$here/check-winget" "$winget" "$setup" 2>&1)
+  status=$?
+  {
+    echo "== winget"
+    for yaml in "$winget"/*.yaml; do
+      echo "-- $(basename "$yaml")"
+      cat "$yaml"
+    done
+    echo "-- check-winget: status $status"
+    echo "$out"
+  } >>"$report"
+  ((status == 0)) || { fail "winget: the manifest set fails its check: $out"; return; }
+  mapfile -t manifest <<<"$out"
+  # What the installer is: made by makensis, for one user without
+  # administrator.
+  [[ $(fact installer_type) == nullsoft ]] || fail "winget: InstallerType $(fact installer_type)"
+  grep -q '^RequestExecutionLevel user' "$here/nametidy.nsi.in" && [[ $(fact scope) == user ]] ||
+    fail "winget: Scope $(fact scope), for an installer of RequestExecutionLevel" \
+      "$(sed -n 's/^RequestExecutionLevel //p' "$here/nametidy.nsi.in")"
+  echo "installer: winget: $(basename "$winget")/ $(cd "$winget" && echo *.yaml), schema" \
+    "$(fact schema), SHA-256 $(fact sha256 | cut -c1-16)... as the installer's"
+  # Broken copies, one fault each: check-winget refuses each, saying why.
+  local id=${winget_id:?} row kind edit want files copy=$scratch/winget-broken refused=0
+  local rows=(
+    "installer|s/^\(    InstallerSha256: \).*/\10000000000000000000000000000000000000000000000000000000000000000/|is not the installer's SHA-256"
+    "installer|s/^\(    InstallerUrl: \).*/\1http:\/\/nametidy.org\/setup.exe/|is no https address"
+    "installer|s/^Scope: user$/Scope: users/|is none of user, machine"
+    "installer|s/^  - Architecture: .*/  -/|lacks Architecture, which the schema requires"
+    "installer|s/^InstallerType: nullsoft$/&\nBogus: 1/|a field these rules do not know"
+    "installer|s/^PackageVersion: .*/PackageVersion: 9.9.9/|not '$(fact version)' as in the others"
+    "installer|s/^\(  Silent: \).*/\1/|Silent: '' is shorter than 1"
+    "installer|s/^\(  InstallLocation: \).*/\1[\/D=<INSTALLPATH>]/|InstallLocation: not a string"
+    "version|s/^PackageIdentifier: .*/PackageIdentifier: nametidy/|is not of the form"
+    "version|/^DefaultLocale:/d|lacks DefaultLocale, which the schema requires"
+    "locale|s/^PackageName: .*/PackageName: n/|is shorter than 2"
+    "locale|/^License:/d|lacks License, which the schema requires"
+    "all|s/^ManifestVersion: .*/ManifestVersion: 1.99.0/|these rules know 1.6.0 only"
+  )
+  for row in "${rows[@]}"; do
+    IFS='|' read -r kind edit want <<<"$row"
+    rm -rf "${copy:?}"
+    cp -r "$winget" "$copy"
+    case $kind in
+      version) files=("$copy/$id.yaml") ;;
+      installer) files=("$copy/$id.installer.yaml") ;;
+      locale) files=("$copy/$id.locale.en-US.yaml") ;;
+      all) files=("$copy"/*.yaml) ;;
+    esac
+    sed -i "$edit" "${files[@]}"
+    cmp -s "${files[0]}" "$winget/$(basename "${files[0]}")" &&
+      { fail "winget: the edit '$edit' changed nothing"; continue; }
+    out=$(python3 "$here/check-winget" "$copy" "$setup" 2>&1)
+    status=$?
+    if ((status == 1)) && grep -qF "$want" <<<"$out"; then
+      refused=$((refused + 1))
+    else
+      fail "winget: a copy with '$edit' in $kind gave status $status and: $out"
+    fi
+  done
+  echo "installer: winget: $refused of ${#rows[@]} broken copies refused, each for its fault"
+}
+# The value of fact $1 of the manifest.
+fact() { local line; for line in "${manifest[@]}"; do [[ $line == "$1="* ]] && echo "${line#*=}"; done; }
+
 case_fresh() {
   fresh_prefix fresh || return
   snapshot before
-  install || fail "fresh: the install failed"
-  [[ -f ${default_dir:?}/nametidy.exe ]] || fail "fresh: no nametidy.exe in $default_dir"
+  # As winget runs it: the silent switch and the folder switch, <INSTALLPATH>
+  # the default folder as Windows names it.
+  local silent location
+  read -ra silent <<<"$(fact silent)"
+  location=$(fact install_location)
+  location=${location//<INSTALLPATH>/$(winepath -w "${default_dir:?}" 2>/dev/null)}
+  [[ $(fact silent_with_progress) == "$(fact silent)" ]] ||
+    fail "fresh: SilentWithProgress is not Silent: the installer shows no progress"
+  "$wine" "$setup" "${silent[@]}" "$location" || fail "fresh: the install with $(fact silent) $location failed"
+  [[ -f $default_dir/nametidy.exe ]] || fail "fresh: no nametidy.exe in $default_dir"
+  # The entry, under the manifest's ProductCode, as its AppsAndFeaturesEntries say.
+  local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\'$(fact product_code) name
+  "$wine" reg query "$key" >/dev/null 2>&1 || fail "fresh: no entry $key, the manifest's ProductCode"
+  for name in DisplayName Publisher DisplayVersion; do
+    local want
+    case $name in
+      DisplayName) want=$(fact display_name) ;;
+      Publisher) want=$(fact publisher) ;;
+      DisplayVersion) want=$(fact display_version) ;;
+    esac
+    [[ $(entry "$name") == "$want" ]] || fail "fresh: the entry's $name is '$(entry "$name")', not '$want'"
+  done
+  [[ $(entry DisplayVersion) == "$(fact version)" ]] || fail "fresh: the entry is not of version $(fact version)"
+  [[ $(entry InstallLocation) == "$(winepath -w "$default_dir" 2>/dev/null)" ]] ||
+    fail "fresh: the entry names $(entry InstallLocation), not the folder of the manifest's switch"
+  local readme
+  readme=$(entry Readme)
+  [[ $readme == "$(winepath -w "$default_dir" 2>/dev/null)\README.txt" && -f $default_dir/README.txt ]] ||
+    fail "fresh: the entry's Readme is '$readme'"
+  echo "installer: fresh: installed with $(fact silent) $location; entry $(fact product_code)," \
+    "version $(entry DisplayVersion), Readme $readme"
   snapshot installed
   compare before installed
   uninstall "$default_dir"
+  local readme_after
+  readme_after=$(entry Readme)
+  [[ -z $readme_after ]] || fail "fresh: the entry's Readme is left: $readme_after"
+  echo "installer: fresh: uninstalled; Readme: ${readme_after:-(none)}"
   snapshot after
   compare before after same
 }
@@ -170,21 +280,25 @@ case_main() {
   grep -qE '^\[  PASSED  \] [1-9]' "$scratch/checks" || fail "main: no check of the installed nametidy ran"
   checks=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$scratch/checks")
 
-  # While a program of the install runs (nametidy-here waiting for its
-  # answer), installing again and uninstalling stop with status 2 and
+  # While a program of the install runs (nametidy-here asking whether to
+  # rename), installing again and uninstalling stop with status 2 and
   # change nothing. The waiting program reads a fifo whose one writer is a
   # sleep.
   stamp() { find "$install_dir" -type f -printf '%f %s %T@ %C@\n' | sort; }
   before_busy=$(stamp)
   mkfifo "$scratch/answer"
+  mkdir "$scratch/busy"
+  touch "$scratch/busy/a_b.txt"
   sleep 600 >"$scratch/answer" &
   holder=$!
-  "$wine" "$install_dir/nametidy-here.exe" 'C:\' <"$scratch/answer" >"$scratch/here.out" 2>&1 &
+  "$wine" "$install_dir/nametidy-here.exe" "$(winepath -w "$scratch/busy" 2>/dev/null)" \
+    <"$scratch/answer" >"$scratch/here.out" 2>&1 &
   waiter=$!
   for ((i = 0; i < 40; i++)); do
-    grep -q 'Press Enter' "$scratch/here.out" && break
+    grep -q '\[y/N\]' "$scratch/here.out" && break
     sleep 0.5
   done
+  grep -q '\[y/N\]' "$scratch/here.out" || fail "main: nametidy-here did not ask: $(cat "$scratch/here.out")"
   install
   status=$?
   ((status == 2)) || fail "main: installing over a running nametidy-here gave status $status, not 2"
@@ -240,6 +354,17 @@ case_folder() {
     ((status == 3)) || fail "folder: the $run into C:\\Tools gave status $status, not 3 (refused)"
     diff -r "$scratch/tools.orig" "$tools" >/dev/null || fail "folder: C:\\Tools changed by the $run"
     list_files "$tools" "after the $run, refused (status $status)"
+  done
+  # A /D= that NSIS does not take stays in $CMDLINE: refused, status 4,
+  # before anything is written. Wine quotes an argument with a space.
+  local argument
+  for argument in '/D=C:\Some Folder' '/d=C:\Elsewhere'; do
+    "$wine" "$setup" /S "$argument" >/dev/null 2>&1
+    status=$?
+    ((status == 4)) || fail "folder: $argument gave status $status, not 4 (not taken)"
+    [[ -e $drive/Some\ Folder || -e $drive/Elsewhere || -e ${default_dir:?} ]] &&
+      fail "folder: $argument made a folder: $(ls -d "$drive/Some Folder" "$drive/Elsewhere" "$default_dir" 2>/dev/null)"
+    echo "installer: folder: setup.exe /S \"$argument\": refused, exit status $status"
   done
   snapshot refused
   compare before refused same
@@ -362,7 +487,8 @@ case_upgrade() {
   compare before after same
 }
 
-for case in fresh main folder twice upgrade; do
+winget_id=$(sed -n 's/^set(CPACK_NAMETIDY_WINGET_ID "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+for case in winget fresh main folder twice upgrade; do
   start=$SECONDS
   "case_$case"
   echo "installer: case $case: $((SECONDS - start)) s"
@@ -372,5 +498,5 @@ if ((failures)); then
   echo "installer: $failures failures" >&2
   exit 1
 fi
-echo "installer: fresh, main, folder, twice and upgrade: each as expected, ${checks:-0} checks of the" \
+echo "installer: winget, fresh, main, folder, twice and upgrade: each as expected, ${checks:-0} checks of the" \
   "installed programs passed"

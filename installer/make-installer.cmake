@@ -20,3 +20,27 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "makensis failed (${status})")
 endif()
 message(STATUS "Installer: ${output}")
+
+# The winget manifest set for this installer, on the schema version that
+# the build names (CPACK_NAMETIDY_WINGET_SCHEMA): the version, installer
+# and default locale manifests, in winget/ beside it. InstallerUrl is the
+# cache variable NAMETIDY_INSTALLER_URL, @VERSION@ in it the version.
+set(winget "${CPACK_PACKAGE_DIRECTORY}/winget")
+file(REMOVE_RECURSE "${winget}")
+file(SHA256 "${output}" SHA256)
+string(TOUPPER "${SHA256}" SHA256)
+set(VERSION "${CPACK_PACKAGE_VERSION}")
+set(SCHEMA "${CPACK_NAMETIDY_WINGET_SCHEMA}")
+set(IDENTIFIER "${CPACK_NAMETIDY_WINGET_ID}")
+string(REPLACE "@VERSION@" "${VERSION}" URL "${CPACK_NAMETIDY_INSTALLER_URL}")
+foreach(kind IN ITEMS version installer locale)
+  set(name "${IDENTIFIER}.${kind}.yaml")
+  if(kind STREQUAL "version")
+    set(name "${IDENTIFIER}.yaml")
+  elseif(kind STREQUAL "locale")
+    set(name "${IDENTIFIER}.locale.en-US.yaml")
+  endif()
+  configure_file("${CPACK_NAMETIDY_WINGET_TEMPLATES}/${kind}.yaml.in" "${winget}/${name}" @ONLY
+                 NEWLINE_STYLE UNIX)
+endforeach()
+message(STATUS "winget manifests (schema ${SCHEMA}): ${winget}")

@@ -49,11 +49,6 @@ bool InputIsTerminal();
 // GetConsoleProcessList), as when Explorer started it; false elsewhere.
 bool OwnsConsoleAlone();
 
-// Whether nametidy-here waits for Enter before it ends unless --yes is given
-// (Windows, where an Explorer verb starts it in a window that would close),
-// besides where it owns its console alone.
-extern const bool kWaitsForEnter;
-
 #ifdef _WIN32
 // The folder of the running program's file, or why it is not known.
 struct OwnFolderResult {

@@ -24,5 +24,3 @@ ListingOutput::~ListingOutput() = default;
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool OwnsConsoleAlone() { return false; }
-
-const bool kWaitsForEnter = false;

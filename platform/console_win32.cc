@@ -78,8 +78,6 @@ bool OwnsConsoleAlone() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-const bool kWaitsForEnter = true;
-
 OwnFolderResult OwnFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
