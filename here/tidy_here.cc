@@ -26,9 +26,11 @@
 namespace {
 
 int Run(const std::vector<std::string>& arguments) {
+  const bool wait = AsksToWait(arguments);  // a file manager's window: asked for
+  if (wait) WaitAtExit(true);
   const Request request = ParseArguments(arguments);
-  if (request.yes) WaitAtExit(OwnsConsoleAlone());  // a job's: nobody to read it
-  ListingOutput output;                             // a Windows console takes the text as UTF-16
+  if (request.yes && !wait) WaitAtExit(OwnsConsoleAlone());  // a job's: nobody to read it
+  ListingOutput output;  // a Windows console takes the text as UTF-16
   switch (request.mode) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
     case Request::Mode::kVersion: Say(VersionText("nametidy-here", NAMETIDY_VERSION)); return 0;
