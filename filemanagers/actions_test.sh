@@ -53,8 +53,9 @@ else
   for tool in xterm Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool (Debian: xterm, xvfb, xdotool)"; exit 77; }
   done
-  # A display of its own, the first free one, as Xvfb writes its number.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  # A display of its own, the first free one, as Xvfb writes its number;
+  # not reset when its last client leaves, which refuses the next one.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.05; done
   [[ -s $scratch/display ]] || { echo "FAIL: Xvfb started no display: $(cat "$scratch/xvfb.log")"; exit 1; }
@@ -229,15 +230,17 @@ for action in "${actions[@]}"; do
       [[ $(listing "$folder") == "$before" ]] || fail "$what, undo: holds $(listing "$folder")"
       [[ ! -e $scratch/notified ]] || fail "$what: told $(cat "$scratch/notified")"
       if [[ $recursive == yes ]]; then
-        mkdir "$folder/sub_dir-dsp"
-        touch "$folder/sub_dir-dsp/x-dsp.mp3"
+        mkdir "$folder/sub_dir"
+        touch "$folder/sub_dir/x-dsp.mp3"
         status=0
         run_action "$kind" "${template//VERB/tree}" tree "$folder" $'y\n\n' || status=$?
         ((status == 0)) || fail "$what, tree: status $status: $(cat "$scratch/out")"
-        [[ -e "$folder/sub dir/x.mp3" ]] || fail "$what, tree: holds $(cd "$folder" && find . | sort)"
+        [[ -e "$folder/sub dir/x.mp3" && $(listing "$folder") == "$(LC_ALL=C sort <<<"$tidied"$'\nsub dir')" ]] ||
+          fail "$what, tree: holds $(cd "$folder" && find . | sort)"
         status=0
         run_action "$kind" "${template//VERB/undo}" undo "$folder" $'y\n\n' || status=$?
-        [[ -e "$folder/sub_dir-dsp/x-dsp.mp3" && $(listing "$folder") == "$before"$'\nsub_dir-dsp' ]] ||
+        ((status == 0)) || fail "$what, tree's undo: status $status: $(cat "$scratch/out")"
+        [[ -e "$folder/sub_dir/x-dsp.mp3" && $(listing "$folder") == "$(LC_ALL=C sort <<<"$before"$'\nsub_dir')" ]] ||
           fail "$what, tree's undo: holds $(cd "$folder" && find . | sort)"
       fi
       rows=$((rows + 1))
