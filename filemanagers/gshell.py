@@ -11,38 +11,51 @@ def quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
-def parse(s):
-    """g_shell_parse_argv: the words of s; ValueError where it fails."""
-    args=[]; cur=None; i=0; n=len(s)
-    while i<n:
-        c=s[i]
-        if c in ' \t\n':
-            if cur is not None: args.append(cur); cur=None
-            i+=1; continue
-        if c=='#' and cur is None:
-            while i<n and s[i]!='\n': i+=1
-            continue
-        if cur is None: cur=''
-        if c=='\\':
-            if i+1>=n: cur+='\\'; i+=1; continue
-            if s[i+1]=='\n': i+=2; continue
-            cur+=s[i+1]; i+=2; continue
-        if c=="'":
-            j=s.find("'",i+1)
-            if j<0: raise ValueError
-            cur+=s[i+1:j]; i=j+1; continue
-        if c=='"':
-            i+=1
+def parse(line):
+    """g_shell_parse_argv: the words of `line`; ValueError where it fails."""
+    words, word, i, n = [], None, 0, len(line)
+    while i < n:
+        c = line[i]
+        if c in " \t\n":
+            if word is not None:
+                words.append(word)
+                word = None
+            i += 1
+        elif c == "#" and word is None:
+            while i < n and line[i] != "\n":
+                i += 1
+        elif c == "\\":
+            if i + 1 == n:
+                word, i = (word or "") + c, i + 1  # a backslash that ends the line stays
+            else:
+                word = (word or "") + ("" if line[i + 1] == "\n" else line[i + 1])
+                i += 2
+        elif c == "'":
+            end = line.find("'", i + 1)
+            if end < 0:
+                raise ValueError("a single quote is not closed")
+            word = (word or "") + line[i + 1:end]
+            i = end + 1
+        elif c == '"':
+            word, i = (word or ""), i + 1
             while True:
-                if i>=n: raise ValueError
-                d=s[i]
-                if d=='"': i+=1; break
-                if d=='\\' and i+1<n and s[i+1] in '"\\`$\n':
-                    if s[i+1]!='\n': cur+=s[i+1]
-                    i+=2; continue
-                cur+=d; i+=1
-            continue
-        cur+=c; i+=1
-    if cur is not None: args.append(cur)
-    if not args: raise ValueError
-    return args
+                if i >= n:
+                    raise ValueError("a double quote is not closed")
+                d = line[i]
+                if d == '"':
+                    i += 1
+                    break
+                if d == "\\" and i + 1 < n and line[i + 1] in '"\\`$\n':
+                    word += line[i + 1] if line[i + 1] != "\n" else ""
+                    i += 2
+                else:
+                    word += d
+                    i += 1
+        else:
+            word = (word or "") + c
+            i += 1
+    if word is not None:
+        words.append(word)
+    if not words:
+        raise ValueError("no words")
+    return words
