@@ -4,5 +4,5 @@
 
 // Asks on standard output for Enter, and waits for it (or for the end of
 // input). Only where the programs run in a window of their own (Windows:
-// OwnsConsoleAlone), so never on POSIX.
+// OwnsConsoleAlone), or where nametidy-here's --wait asks.
 void WaitForEnter();

@@ -43,6 +43,8 @@ const char* const kHelp =
     "             folder is still there, and where its records are kept\n"
     "  --forget   delete the folder's records, once asked: its passes can then\n"
     "             no longer be undone\n"
+    "  --wait     wait for Enter before ending, also after an error (for a window\n"
+    "             of its own, as a file manager's action opens one)\n"
     "\n"
     "Exit status: 0 everything asked was done, or nothing to do (an entry kept\n"
     "because its name is taken counts as done); 1 answered no; 2 an error\n"
@@ -77,6 +79,8 @@ Request ParseArguments(const std::vector<std::string>& argv) {
         request.recursive = true;
       else if (argument == "--all")
         request.all = true;
+      else if (argument == "--wait")
+        continue;  // read by AsksToWait, before the rest
       else if (argument == "--help")
         set_mode(Request::Mode::kHelp);
       else if (argument == "--version")
@@ -94,4 +98,10 @@ Request ParseArguments(const std::vector<std::string>& argv) {
   if (request.recursive && (request.all || request.mode == Request::Mode::kForget))
     Fail("--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)");
   return request;
+}
+
+bool AsksToWait(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size() && argv[i] != "--"; ++i)
+    if (argv[i] == "--wait") return true;
+  return false;
 }

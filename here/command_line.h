@@ -18,5 +18,10 @@ struct Request {
 // outlive it; Fail()s on a command line it cannot take.
 Request ParseArguments(const std::vector<std::string>& argv);
 
+// Whether `argv` asks to wait for Enter at the end (--wait before any
+// "--"): read apart from the rest, so that a command line that fails waits
+// too, and its message stays on the screen.
+bool AsksToWait(const std::vector<std::string>& argv);
+
 // What --help prints.
 extern const char* const kHelp;

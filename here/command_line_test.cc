@@ -32,6 +32,7 @@ TEST(CommandLineTest, TakesEachRequest) {
       {{"--undo", "--recursive", "-y"}, Mode::kUndo, true, false, nullptr, true},
       {{"--history", "-r"}, Mode::kHistory, false, false, nullptr, true},
       {{"--preview", "-r", "dir"}, Mode::kPreview, false, false, "dir", true},
+      {{"--preview", "--wait", "--", "-dir"}, Mode::kPreview, false, false, "-dir"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> argv = {"nametidy-here"};
@@ -74,6 +75,26 @@ TEST(CommandLineTest, RefusesWhatItCannotTake) {
       message = failure.message;
     }
     EXPECT_EQ(message, row.message) << ::testing::PrintToString(row.argv);
+  }
+}
+
+TEST(CommandLineTest, WaitsWhereAsked) {
+  struct Row {
+    std::vector<std::string> argv;
+    bool wait;
+  };
+  const Row rows[] = {
+      {{}, false},
+      {{"--wait"}, true},
+      {{"--undo", "--wait", "dir"}, true},
+      {{"--bogus", "--wait"}, true},  // a command line it refuses waits too
+      {{"--", "--wait"}, false},      // a folder of that name
+      {{"--waiting"}, false},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> argv = {"nametidy-here"};
+    argv.insert(argv.end(), row.argv.begin(), row.argv.end());
+    EXPECT_EQ(AsksToWait(argv), row.wait) << ::testing::PrintToString(row.argv);
   }
 }
 

@@ -28,6 +28,8 @@
 namespace {
 
 int Run(const std::vector<std::string>& arguments) {
+  const bool wait = AsksToWait(arguments);  // a file manager's window: asked for
+  if (wait) WaitAtExit(true);
   const Request request = ParseArguments(arguments);
   switch (request.mode) {
     case Request::Mode::kHelp: Say(kHelp); return 0;
