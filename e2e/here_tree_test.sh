@@ -14,6 +14,12 @@
 #   subfolder  --undo -r on a folder under the run's top undoes the run
 #              there only, and the top's undo then the rest, saying which
 #              folders were undone already
+#   edges      a folder that the run gives a hidden name, a pass of the top
+#              alone just after a run, a later pass of a subfolder alone,
+#              and a tree whose only work left is kept entries
+#   unstable   on a file system without lasting identities (the matrix's
+#              exfat-fuse), a run of three levels undone whole, each
+#              folder found again by the path it was passed at
 #   waits      while the question waits (as the user nobody, since root
 #              reads through mode 000) one folder is made unreadable and
 #              another moved: each is told and left as it is, its parent's
@@ -29,9 +35,13 @@ fail() {
 }
 
 scratch=$(mktemp -d -p "$base" here-tree.XXXXXX) || exit 1
-trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch"' EXIT
-chmod 755 "$scratch"
-export XDG_STATE_HOME=$scratch/state
+# The records are kept off BASE: a file system that every user may write
+# (an exFAT mount is mode 0777) holds no state folder that nametidy-here
+# trusts.
+state_home=$(mktemp -d) || exit 1
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch" "$state_home"' EXIT
+chmod 755 "$scratch" "$state_home"
+export XDG_STATE_HOME=$state_home/state
 lib=$scratch/Music
 
 # Makes the library at $1, each file holding its path in it.
@@ -146,11 +156,81 @@ $(diff <(echo "$first") <(tree_state))"
 $(diff <(echo "$first") <(tree_state))"
     ;;
 
+  edges)
+    # A folder the run hides: its undo walks into it to put it back.
+    mkdir -p "$lib/-dsp.cfg"
+    printf 'c' >"$lib/-dsp.cfg/c-dsp.txt"
+    printf 'a' >"$lib/a-dsp.txt"
+    first=$(tree_state)
+    answered -r "$lib"
+    [[ -e $lib/.cfg/c.txt ]] || fail "the run left $(tree_state)"
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the undo of a hidden folder ended with $status: $(cat "$scratch/err")"
+    [[ $(tree_state) == "$first" ]] || fail "the undo of a hidden folder left $(tree_state)"
+    # A pass of the top alone, in the same second as the run before it, is
+    # the later: it is undone first.
+    answered -r "$lib"
+    printf 'e' >"$lib/e-dsp.txt"
+    "$here" --yes "$lib" >/dev/null || fail "the lone pass failed"
+    answered --undo -r "$lib"
+    [[ -e $lib/e-dsp.txt && -e $lib/a.txt ]] || fail "not the lone pass undone: $(tree_state)"
+    answered --undo -r "$lib"
+    [[ $(tree_state) == *$'a-dsp.txt\ta'* && $(tree_state) == *$'-dsp.cfg/c-dsp.txt\tc'* ]] ||
+      fail "the run after the lone pass: $(tree_state)"
+    # A later pass of a subfolder alone keeps that folder's part of the run.
+    rm "$lib/e-dsp.txt"
+    answered -r "$lib"
+    printf 'f' >"$lib/.cfg/f-dsp.txt"
+    "$here" --yes "$lib/.cfg" >/dev/null || fail "the subfolder's pass failed"
+    answered --undo -r "$lib"
+    ((status == 3)) || fail "a folder with a later pass: status $status, not 3"
+    grep -qF "is not undone yet: nametidy-here --undo" "$scratch/err" ||
+      fail "the later pass is not told: $(cat "$scratch/err")"
+    [[ -e $lib/-dsp.cfg/c.txt && -e $lib/-dsp.cfg/f.txt && -e $lib/a-dsp.txt ]] ||
+      fail "a folder with a later pass: $(tree_state)"
+    # Only kept entries left, and one folder changed while it waited: no
+    # folder was done.
+    rm -rf "${lib:?}"/* "$lib"/.cfg "$lib"/-dsp.cfg
+    mkdir "$lib/A" "$lib/B"
+    printf 'x' >"$lib/B/x-dsp.txt"
+    printf 'x' >"$lib/B/x.txt"
+    printf 'a' >"$lib/A/a-dsp.txt"
+    mkfifo "$scratch/answer"
+    "$here" -r "$lib" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
+    pid=$!
+    exec 3>"$scratch/answer"
+    for ((i = 0; i < 200; ++i)); do
+      grep -qF '[y/N]' "$scratch/out" && break
+      sleep 0.05
+    done
+    printf 'n' >"$lib/A/new.txt"
+    echo y >&3
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    ((status == 2)) || fail "nothing done: status $status, not 2: $(cat "$scratch/err")"
+    ;;
+
+  unstable)
+    mkdir -p "$lib/Live_Set-dsp.2004/CD_1-ego.disc"
+    for file in Cover_Art-dsp.jpg Live_Set-dsp.2004/Booklet-dsp.pdf \
+        Live_Set-dsp.2004/CD_1-ego.disc/01_Intro-dsp.mp3; do
+      printf '%s' "$file" >"$lib/$file"
+    done
+    first=$(tree_state)
+    answered -r "$lib"
+    ((status == 0)) || fail "the run ended with $status: $(cat "$scratch/err")"
+    [[ -e "$lib/Live Set.2004/CD 1.disc/01 Intro.mp3" ]] || fail "the run left $(tree_state)"
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the undo ended with $status: $(cat "$scratch/out") $(cat "$scratch/err")"
+    [[ $(tree_state) == "$first" ]] || fail "the undo left $(tree_state)"
+    ;;
+
   waits)
     as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
     as_nobody true 2>/dev/null || { echo "SKIPPED: here tree waits: setpriv cannot act nobody"; exit 77; }
     make_library "$lib"
-    chown -R nobody:nogroup "$scratch"
+    chown -R nobody:nogroup "$scratch" "$state_home"
     mkfifo "$scratch/answer"
     as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$here" -r "$lib" <"$scratch/answer" \
       >"$scratch/out" 2>"$scratch/err" &

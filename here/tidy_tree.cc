@@ -212,21 +212,27 @@ int TidyTree(const Request& request) {
   const std::vector<StateHolder> holders = StateHolders();
   std::vector<Planned> planned(tree.size());
   TreeTotals totals;
+  for (const std::string& path : tree.passed_over()) {
+    TellNotDone("not gone into " + ShellQuote(path) +
+                ": the code page has no exact form of its name; left as it is");
+    ++totals.unread;
+  }
   for (std::size_t i = 0; i < tree.size(); ++i)
     planned[i] = PreviewTreeFolder(tree, i, holders, totals);
   Say(FormatTreeTotals(totals));
-  const std::size_t asked = totals.with_work + totals.unread;
   if (preview_only)
     return totals.unread > 0 ? RunStatus(totals.unread, totals.folders + totals.unread) : 0;
+  std::size_t to_pass = 0;
+  for (const Planned& folder : planned) to_pass += folder.renamed > 0 ? 1 : 0;
+  // The folders asked: those to pass, and those that could not be read.
+  const std::size_t asked = to_pass + totals.unread;
   if (totals.renamed == 0) {
     Say("\nNothing to rename.\n");
-    return RunStatus(totals.unread, asked);
+    return RunStatus(totals.unread, totals.folders + totals.unread);
   }
   if (!top.stable)
     Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
         "entry by its kind, size and modification time, unverified.\n");
-  std::size_t to_pass = 0;
-  for (const Planned& folder : planned) to_pass += folder.renamed > 0 ? 1 : 0;
   if (!request.yes && !Ask(std::string("\n").append(Question(totals.renamed, to_pass)))) {
     Say("Nothing renamed.\n");
     return 1;
@@ -236,8 +242,12 @@ int TidyTree(const Request& request) {
   const KeyIndex keys(runs);
   Say("\n");
   RunCounts counts;
-  for (std::size_t i = 0; i < tree.size() && !counts.stopped; ++i) {
+  for (std::size_t i = 0; i < tree.size(); ++i) {
     if (planned[i].renamed == 0) continue;
+    if (counts.stopped) {  // the folders after the stop, each left as it is
+      ++counts.not_done;
+      continue;
+    }
     try {
       PassTreeFolder(tree, i, planned[i], holders, keys, run, counts);
     } catch (const Failure& failure) {

@@ -29,9 +29,20 @@ struct Walking {
   std::vector<std::uint32_t> children;  // the nodes of those walked
 };
 
+// Whether the walk goes into the entry `name` of the working directory: as
+// EntersFolder says, or with `dot_folders`, a folder (never a link) whose
+// name begins with a dot, where a dot hides.
+bool GoesInto(std::string_view name, bool dot_folders) {
+  if (EntersFolder(name)) return true;
+  return dot_folders && kDotHides && name.starts_with('.') && name != "." && name != ".." &&
+         IdentifyEntry(MakeName(name)).kind == EntryKind::kDirectory;
+}
+
 // The subfolders of the folder `walking` names, where it can be entered and
-// is still the folder its parent listed.
-void ListSubfolders(Walking& walking, const EntryIdentity& skip) {
+// is still the folder its parent listed; those not gone into for their
+// names, in `passed_over`.
+void ListSubfolders(Walking& walking, const EntryIdentity& skip, bool dot_folders,
+                    std::vector<std::string>& passed_over) {
   if (EnterFolder(walking.path) != 0 ||
       !SameFolder(IdentifyEntry(MakeName(".")), walking.node.identity, kRecordUnit))
     return;
@@ -39,7 +50,16 @@ void ListSubfolders(Walking& walking, const EntryIdentity& skip) {
   if (ListDirectory(names) != 0) return;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
-    if (name == "." || name == ".." || !EntersFolder(name)) continue;
+    if (name == "." || name == ".." || !GoesInto(name, dot_folders)) continue;
+    // A look-alike or a short name stands for another name: another
+    // entry's, or a path out of the tree (a fullwidth backslash is best fit
+    // to '\').
+    if (!names.WithoutExactForm(i).empty() || !names.LongName(i).empty()) {
+      passed_over.push_back(Join(walking.path, names.WithoutExactForm(i).empty()
+                                                   ? ShownName(names.LongName(i))
+                                                   : std::string(names.WithoutExactForm(i))));
+      continue;
+    }
     const EntryIdentity identity = IdentifyEntry(MakeName(name));
     if (!identity.known || (skip.known && SameFolder(identity, skip, kRecordUnit))) continue;
     walking.subfolders.emplace_back(ShownName(name), identity);
@@ -49,12 +69,12 @@ void ListSubfolders(Walking& walking, const EntryIdentity& skip) {
 }  // namespace
 
 FolderTree FolderTree::Walk(const std::string& top, const EntryIdentity& top_identity,
-                            const EntryIdentity& skip) {
+                            const EntryIdentity& skip, bool dot_folders) {
   FolderTree tree;
   std::vector<Walking> walking;  // outermost first: a stack of its own, for deep trees
   const auto enter = [&](std::string path, std::string name, const EntryIdentity& identity) {
     Walking folder{std::move(path), {kNone, std::move(name), identity}, {}, 0, {}};
-    ListSubfolders(folder, skip);
+    ListSubfolders(folder, skip, dot_folders, tree.passed_over_);
     walking.push_back(std::move(folder));
   };
   enter(top, top, top_identity);

@@ -32,8 +32,15 @@ class FolderTree {
   // A folder that cannot be entered or listed is in the tree with nothing
   // under it (its own turn tells why), as is one whose identity once
   // entered is not what its folder listed (it was replaced meanwhile).
+  // On Windows a folder whose name the code page cannot spell, or that
+  // is listed by a short name, is not gone into (its listed name would be
+  // another entry's, or lead out of the tree): it is named in
+  // passed_over(). With `dot_folders` (POSIX), folders whose names begin
+  // with a dot are gone into too: where an undo looks for the folders that
+  // a run made hidden.
   static FolderTree Walk(const std::string& top, const EntryIdentity& top_identity,
-                         const EntryIdentity& skip);
+                         const EntryIdentity& skip, bool dot_folders = false);
+  const std::vector<std::string>& passed_over() const { return passed_over_; }
 
   std::size_t size() const { return nodes_.size(); }
   const Node& operator[](std::size_t index) const { return nodes_[index]; }
@@ -48,5 +55,6 @@ class FolderTree {
 
  private:
   std::vector<Node> nodes_;
+  std::vector<std::string> passed_over_;          // the paths of folders not gone into
   mutable std::vector<std::uint32_t> by_serial_;  // the nodes by serial, made at the first Find
 };

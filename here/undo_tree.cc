@@ -74,24 +74,6 @@ std::vector<ReadRun> ReadRuns(const FolderRecords& runs) {
   return read;
 }
 
-// The folder of the tree that a folder of a run is now: by identity, or on
-// a file system without lasting identities, by the path it was passed at.
-class TreeIndex {
- public:
-  explicit TreeIndex(const FolderTree& tree) : tree_(tree) {}
-  std::uint32_t Find(const RunFolder& folder) {
-    if (folder.stable) return tree_.Find(folder.identity, kRecordUnit);
-    if (by_path_.empty())
-      for (std::uint32_t i = 0; i < tree_.size(); ++i) by_path_.emplace(tree_.PathOf(i), i);
-    const auto found = by_path_.find(folder.path);
-    return found == by_path_.end() ? FolderTree::kNone : found->second;
-  }
-
- private:
-  const FolderTree& tree_;
-  std::unordered_map<std::string, std::uint32_t> by_path_;
-};
-
 // The path of the record of the pass of `folder` in the state folder
 // `runs` is in: under the key the folder had when it was passed.
 std::string RecordOf(const FolderRecords& runs, const RunFolder& folder) {
@@ -120,29 +102,50 @@ bool LeftToUndo(const std::string& path, std::uint64_t id, std::size_t* made = n
 // A folder of the run being undone that is in the tree.
 struct InTree {
   std::size_t folder;  // in the run
-  std::uint32_t node;  // in the tree
+  std::uint32_t node;  // in the tree; kNone on a file system without lasting
+                       // identities, where it is found by the path it was
+                       // passed at, which is its path again once the folders
+                       // above it are undone
 };
 
-std::vector<InTree> FoldersInTree(const RunRecord& run, TreeIndex& index) {
+// Whether `path` is `top` or a path under it.
+bool AtOrUnder(std::string_view path, std::string_view top) {
+  if (!path.starts_with(top)) return false;
+  return path.size() == top.size() || path[top.size()] == kPathSeparator ||
+         (!top.empty() && top.back() == kPathSeparator);
+}
+
+std::vector<InTree> FoldersInTree(const RunRecord& run, const FolderTree& tree) {
   std::vector<InTree> in_tree;
-  for (std::size_t i = 0; i < run.folders.size(); ++i)
-    if (const std::uint32_t node = index.Find(run.folders[i]); node != FolderTree::kNone)
+  for (std::size_t i = 0; i < run.folders.size(); ++i) {
+    const RunFolder& folder = run.folders[i];
+    if (!folder.stable) {
+      if (AtOrUnder(folder.path, tree[tree.size() - 1].name))
+        in_tree.push_back({i, FolderTree::kNone});
+    } else if (const std::uint32_t node = tree.Find(folder.identity, kRecordUnit);
+               node != FolderTree::kNone) {
       in_tree.push_back({i, node});
+    }
+  }
   return in_tree;
 }
 
 // The last run with names left to put back in the tree, or none.
 std::optional<std::size_t> PickRun(const std::vector<ReadRun>& runs, const FolderRecords& store,
-                                   TreeIndex& index) {
+                                   const FolderTree& tree) {
   for (std::size_t i = runs.size(); i-- > 0;)
-    for (const InTree& folder : FoldersInTree(runs[i].run, index))
+    for (const InTree& folder : FoldersInTree(runs[i].run, tree))
       if (LeftToUndo(RecordOf(store, runs[i].run.folders[folder.folder]), runs[i].run.id)) return i;
   return std::nullopt;
 }
 
-// When the folder's own last pass with names left to put back began, where
-// it was made alone, not as one of a run.
-std::optional<std::int64_t> LastLonePass(const Folder& folder) {
+// The folder's own last pass with names left to put back, where it was made
+// alone, not as one of a run: when it began, and its record's path.
+struct LonePass {
+  std::int64_t started = 0;
+  std::string path;
+};
+std::optional<LonePass> LastLonePass(const Folder& folder) {
   FolderRecords records;
   OpenRecords(records, folder, false);
   const std::vector<std::string> paths = records.Passes();
@@ -155,7 +158,7 @@ std::optional<std::int64_t> LastLonePass(const Folder& folder) {
         !LeftToUndo(paths[i], reading.pass.run))
       continue;
     if (reading.pass.run != 0) return std::nullopt;
-    return reading.pass.started;
+    return LonePass{reading.pass.started, paths[i]};
   }
   return std::nullopt;
 }
@@ -180,6 +183,8 @@ struct FolderUndo {
   bool left = true;      // it had names left to put back
   std::size_t restore = 0, refused = 0, unverified = 0;
   std::uint64_t digest = 0;
+  bool at_its_turn = false;  // found by its path only once the folders above
+                             // it are undone: planned and checked then
 };
 
 // The folder `where` of the tree, entered, held and known by its identity,
@@ -187,9 +192,10 @@ struct FolderUndo {
 // cannot be had.
 Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& run,
                   const KeyIndex& keys, Folder& folder, FolderRecords& records) {
-  const std::string path = tree.PathOf(where.node);
+  const bool by_path = where.node == FolderTree::kNone;
+  const std::string path = by_path ? run.folders[where.folder].path : tree.PathOf(where.node);
   folder = OpenFolder(&path, "left as it is");
-  if (!SameFolder(folder.identity, tree[where.node].identity, kRecordUnit))
+  if (!by_path && !SameFolder(folder.identity, tree[where.node].identity, kRecordUnit))
     Fail(ShellQuote(path) +
          " is no longer the folder it was: it was moved or replaced; left as it is");
   OpenRecords(records, folder, true, &keys);
@@ -204,6 +210,19 @@ Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& 
   if (fit == RecordFit::kAnotherFolder)
     Fail(picked.path + " was made in another folder that bore these numbers; left as it is");
   picked.folder_unverified = fit == RecordFit::kThisFolderUnverified;
+  // A later pass of this folder comes back first: its renames stand on
+  // this one's.
+  const std::vector<std::string> passes = records.Passes();
+  for (auto later = std::upper_bound(passes.begin(), passes.end(), picked.path, PassOrder);
+       later != passes.end(); ++later) {
+    std::string bytes;
+    if (!ReadRecordFile(*later, bytes).empty()) continue;
+    const RecordReading reading = ReadRecord(bytes);
+    if (reading.problem == RecordProblem::kNone && LeftToUndo(*later, reading.pass.run))
+      Fail("a later pass of " + ShellQuote(path) + " (" + *later +
+           ") is not undone yet: nametidy-here --undo " + ShellQuote(path) +
+           " puts it back first; left as it is");
+  }
   int folds_case = -1;
   picked.steps = PlanPass(picked.path, picked.pass, folder, picked.folder_unverified, folds_case);
   return picked;
@@ -211,7 +230,21 @@ Picked PlanFolder(const FolderTree& tree, const InTree& where, const RunRecord& 
 
 // Shows the plan of one folder of the undo, and notes what it came to.
 void ShowFolderPlan(const FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
-                    FolderUndo& undo) {
+                    const FolderRecords& store, FolderUndo& undo) {
+  const RunFolder& passed = run.folders[undo.where.folder];
+  // Found by the path it was passed at, which a folder above it may bear
+  // under its new name until its own undo: its renames are counted from
+  // its record now, and planned and checked at its turn.
+  if (undo.where.node == FolderTree::kNone && !IdentifyFolderAt(passed.path).known) {
+    std::size_t made = 0, restored = 0;
+    LeftToUndo(RecordOf(store, passed), run.id, &made, &restored);
+    undo.planned = undo.at_its_turn = true;
+    undo.restore = undo.unverified = made - restored;
+    Say("\nFolder: " + ShellQuote(passed.path) + "\n(" + std::to_string(made - restored) +
+        (made - restored == 1 ? " name" : " names") +
+        " to put back, unverified, once the folders above it are undone: each is checked then)\n");
+    return;
+  }
   try {
     Folder folder;
     FolderRecords records;
@@ -245,7 +278,7 @@ void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
   Folder folder;
   FolderRecords records;
   const Picked picked = PlanFolder(tree, undo.where, run, keys, folder, records);
-  if (DigestOfSteps(picked.steps) != undo.digest)
+  if (!undo.at_its_turn && DigestOfSteps(picked.steps) != undo.digest)
     Fail(ShellQuote(folder.path) +
          " changed while the question waited; left as it is: nametidy-here --undo " +
          ShellQuote(folder.path) + " shows its undo anew");
@@ -264,7 +297,7 @@ void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
         rename.outcome == RecordedRename::Outcome::kPending)
       renamed.emplace_back(rename.new_name, rename.old_name);
   }
-  tree.Renamed(undo.where.node, renamed);
+  if (undo.where.node != FolderTree::kNone) tree.Renamed(undo.where.node, renamed);
   if (!applied.stopped.empty()) {
     counts.stopped = true;
     Fail(applied.stopped + "; the undo stopped there");
@@ -273,11 +306,15 @@ void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
 
 // Tells of the folders of the run that are not undone from here.
 void TellFoldersOutside(const ReadRun& picked, const std::vector<InTree>& in_tree,
-                        const Folder& top, std::size_t& not_found) {
+                        const FolderTree& tree, std::size_t& not_found) {
   const RunRecord& run = picked.run;
   const std::size_t outside = run.folders.size() - in_tree.size();
   if (outside == 0) return;
-  if (!SameFolder(run.top, top.identity, kRecordUnit)) {
+  // Under the run's top, the rest of the run lies outside; at or above it,
+  // what is missing was moved out of the tree or deleted.
+  const bool top_in_tree = run.stable ? tree.Find(run.top, kRecordUnit) != FolderTree::kNone
+                                      : AtOrUnder(run.path, tree[tree.size() - 1].name);
+  if (!top_in_tree) {
     Say(std::to_string(outside) + (outside == 1 ? " folder" : " folders") +
         " of the run lie outside this folder, and are left as they are: nametidy-here --undo "
         "-r " +
@@ -296,19 +333,20 @@ void TellFoldersOutside(const ReadRun& picked, const std::vector<InTree>& in_tre
 
 // Undoes the run `picked`: the program's status.
 int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
-            const std::vector<InTree>& in_tree, const ReadRun& picked, const KeyIndex& keys) {
+            const std::vector<InTree>& in_tree, const ReadRun& picked, const FolderRecords& store) {
+  const KeyIndex keys(store);
   const RunRecord& run = picked.run;
   Say("Undoing the run of " + LocalTime(run.started) + " made in " + ShellQuote(run.path) +
       ", recorded in " + picked.path + "\n");
   std::size_t not_found = 0;
-  TellFoldersOutside(picked, in_tree, top, not_found);
+  TellFoldersOutside(picked, in_tree, tree, not_found);
   // Top folder first: the run passed the folders deepest first.
   std::vector<FolderUndo> undos;
   for (auto folder = in_tree.rbegin(); folder != in_tree.rend(); ++folder)
     undos.push_back({*folder});
   std::size_t restore = 0, folders = 0, unverified = 0, failed = not_found;
   for (FolderUndo& undo : undos) {
-    ShowFolderPlan(tree, run, keys, undo);
+    ShowFolderPlan(tree, run, keys, store, undo);
     if (!undo.planned) ++failed;
     restore += undo.restore;
     unverified += undo.unverified;
@@ -369,13 +407,21 @@ int UndoTree(const Request& request) {
   if (store.folder().empty()) return Undo(alone);  // no run was ever recorded
   const std::vector<ReadRun> runs = ReadRuns(store);
   const std::string state = UserStateFolder();
-  FolderTree tree = FolderTree::Walk(top.path, top.identity, IdentifyFolderAt(state));
-  TreeIndex index(tree);
-  const std::optional<std::size_t> picked = PickRun(runs, store, index);
-  const std::optional<std::int64_t> lone = LastLonePass(top);
-  if (!picked || (lone && *lone > runs[*picked].run.started)) return Undo(alone);
-  return UndoRun(request, top, tree, FoldersInTree(runs[*picked].run, index), runs[*picked],
-                 KeyIndex(store));
+  // Hidden folders too: a run may have given a folder a name that hides it.
+  FolderTree tree = FolderTree::Walk(top.path, top.identity, IdentifyFolderAt(state), true);
+  const std::optional<std::size_t> picked = PickRun(runs, store, tree);
+  if (!picked) return Undo(alone);
+  const RunRecord& run = runs[*picked].run;
+  if (const std::optional<LonePass> lone = LastLonePass(top)) {
+    // Later by the numbers of the records where the run has a pass of this
+    // folder (a run and a pass may begin in the same second); else by time.
+    const auto own = std::find_if(run.folders.begin(), run.folders.end(), [&](const RunFolder& f) {
+      return f.stable ? SameFolder(f.identity, top.identity, kRecordUnit) : f.path == top.path;
+    });
+    if (own != run.folders.end() ? PassOrder(own->record, lone->path) : lone->started > run.started)
+      return Undo(alone);
+  }
+  return UndoRun(request, top, tree, FoldersInTree(run, tree), runs[*picked], store);
 }
 
 int HistoryTree(const Request& request) {
@@ -385,12 +431,11 @@ int HistoryTree(const Request& request) {
   const std::vector<ReadRun> runs =
       store.folder().empty() ? std::vector<ReadRun>{} : ReadRuns(store);
   const FolderTree tree =
-      FolderTree::Walk(top.path, top.identity, IdentifyFolderAt(UserStateFolder()));
-  TreeIndex index(tree);
+      FolderTree::Walk(top.path, top.identity, IdentifyFolderAt(UserStateFolder()), true);
   std::size_t number = 0;
   for (const ReadRun& read : runs) {
     const RunRecord& run = read.run;
-    const std::vector<InTree> in_tree = FoldersInTree(run, index);
+    const std::vector<InTree> in_tree = FoldersInTree(run, tree);
     if (in_tree.empty() && !SameFolder(run.top, top.identity, kRecordUnit)) continue;
     if (number == 0) Say("Runs recorded in the tree of " + ShellQuote(top.path) + ":\n");
     std::vector<bool> here(run.folders.size(), false);

@@ -190,8 +190,20 @@ std::vector<std::string> TreeOfEach(const std::vector<const char*>& dirs,
     NameTable entries;
     if (!start.Return() || EnterDirectory(folder.c_str()) != 0 || ListDirectory(entries) != 0)
       return false;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (EntersFolder(entries[i])) names.emplace_back(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!EntersFolder(entries[i])) continue;
+      // A look-alike or a short name stands for another name: another
+      // entry's, or a path out of the tree (a fullwidth backslash is best
+      // fit to '\\').
+      if (!entries.WithoutExactForm(i).empty() || !entries.LongName(i).empty()) {
+        Report("not gone into " + ShellQuote(folder) + "'s folder " +
+               ShellQuote(entries.WithoutExactForm(i).empty() ? entries.LongName(i)
+                                                              : entries.WithoutExactForm(i)) +
+               ": the code page has no exact form of its name");
+        continue;
+      }
+      names.emplace_back(entries[i]);
+    }
     return true;
   };
   std::vector<std::string> folders;

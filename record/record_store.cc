@@ -84,7 +84,10 @@ std::string ReadWithinBound(const std::string& path, std::uint64_t size, const R
   if (!read_up_to(
           std::min<std::uint64_t>(size, kRecordPreambleSize + EntryBuffer::kEntryBufferSize)))
     return failed();
-  if (std::string_view(bytes).starts_with(kRunMagic)) {
+  // A run's record is read within its own bound only under a run's name:
+  // a pass's record that begins as a run's is held to a pass's bound.
+  const std::string_view name = std::string_view(path).substr(path.find_last_of("/\\") + 1);
+  if (IsRunRecordName(name) && std::string_view(bytes).starts_with(kRunMagic)) {
     if (size > kRunSizeBound)
       return path + " is larger than a run's record is read (" + std::to_string(size) +
              " bytes, at most " + std::to_string(kRunSizeBound) + "); it is left as it is";

@@ -116,10 +116,15 @@ TEST(RunRecordTest, IsReadWithinItsOwnBound) {
     return static_cast<std::int64_t>(got);
   };
   std::string bytes;
-  EXPECT_EQ(ReadWithinBound("r", run.size(), read, bytes), "");
+  const std::string path = "/s/runs/" + RunRecordName(0xABCDu);
+  EXPECT_EQ(ReadWithinBound(path, run.size(), read, bytes), "");
   EXPECT_EQ(bytes, run);
   at = 0;
-  EXPECT_NE(ReadWithinBound("r", kRunSizeBound + 1, read, bytes), "");
+  EXPECT_NE(ReadWithinBound(path, kRunSizeBound + 1, read, bytes), "");
+  // Under a pass's name it is no record at all: only its head is read.
+  at = 0;
+  EXPECT_EQ(ReadWithinBound("/s/key/000001.pass", kRunSizeBound, read, bytes), "");
+  EXPECT_LE(bytes.size(), kRecordPreambleSize + EntryBuffer::kEntryBufferSize);
 }
 
 TEST(RunRecordTest, NamesARunByItsId) {
