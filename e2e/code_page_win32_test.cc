@@ -291,4 +291,31 @@ TEST_F(CodePageTest, NametidyHereCountsALookAlikeBesideTheNameItLooksLike) {
   EXPECT_TRUE(fs::exists(cwd_ / "A.txt"));
 }
 
+// A tree's run on a legacy code page never goes into a folder by a name
+// the code page cannot spell: best fit lists x\..\..\Outside (fullwidth
+// backslashes) as a path out of the tree, to a folder of tagged names. Its
+// preview and its run each say so, and rename nothing outside.
+TEST_F(CodePageTest, ATreeRunGoesIntoNoFolderByALookAlikeOnALegacyCodePage) {
+  if (ExpectedCodePage() != 1252) GTEST_SKIP() << "run by CTest, which sets the locale";
+  const std::string look_alike =
+      "x" + kBackslash + ".." + kBackslash + ".." + kBackslash + "Outside";
+  fs::create_directory(EntryPath(cwd_, look_alike));
+  fs::create_directory(dir_ / "Outside");
+  std::ofstream(dir_ / "Outside" / "o-dsp.txt") << "outside";
+  std::ofstream(cwd_ / "a-dsp.txt") << "a";
+  const fs::path appdata = dir_ / "appdata";
+  fs::create_directory(appdata);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", appdata.c_str());
+  const fs::path here = WithoutUtf8Manifest("nametidy-here.exe", programs_);
+  const ToolRun preview = RunTool(cwd_, {.program = here, .arguments = {"--preview", "-r"}});
+  const ToolRun run = RunTool(cwd_, {.program = here, .arguments = {"--yes", "-r"}});
+  SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+  for (const ToolRun* told : {&preview, &run})
+    EXPECT_NE(told->err.find("not gone into "), std::string::npos) << told->out << told->err;
+  EXPECT_EQ(run.exit_status, 3) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "Outside" / "o-dsp.txt"));
+  EXPECT_TRUE(fs::exists(cwd_ / "a.txt"));
+  EXPECT_TRUE(fs::exists(cwd_ / "sub" / "b.txt"));
+}
+
 }  // namespace
