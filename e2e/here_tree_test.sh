@@ -230,9 +230,16 @@ $(diff <(echo "$first") <(tree_state))"
     as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
     as_nobody true 2>/dev/null || { echo "SKIPPED: here tree waits: setpriv cannot act nobody"; exit 77; }
     make_library "$lib"
+    # A copy that nobody can run, wherever the build folder is.
+    mkdir "$scratch/bin"
+    cp "$here" "$scratch/bin/nametidy-here"
     chown -R nobody:nogroup "$scratch" "$state_home"
+    as_nobody "$scratch/bin/nametidy-here" --version >/dev/null ||
+      { fail "nobody cannot run nametidy-here"; exit 1; }
+    trap '' PIPE  # a run that ended early leaves the answer unread: told below
     mkfifo "$scratch/answer"
-    as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$here" -r "$lib" <"$scratch/answer" \
+    as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$scratch/bin/nametidy-here" -r "$lib" \
+      <"$scratch/answer" \
       >"$scratch/out" 2>"$scratch/err" &
     pid=$!
     exec 3>"$scratch/answer"
