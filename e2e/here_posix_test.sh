@@ -15,6 +15,9 @@
 #   swapped    the folder moved, and another made at its path, while the
 #              question of a pass or an undo waits
 #   kill       SIGKILL part-way through the pass (strace slows the renames)
+#   stop       SIGINT part-way through the pass and SIGTERM through its
+#              undo: each stops after the rename in hand, records the stop,
+#              says so and exits 130; the undos then put every name back
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
@@ -105,7 +108,7 @@ check_record() {
         ;;
       F) [[ -v content[$old] ]] || fail "record: a failed rename of $old, which no entry bore" ;;
       P | PR) fail "record: the outcome of the rename of $old is missing" ;;
-      end) ;;
+      end | stopped) ;;
       *) fail "record: unexpected line $kind" ;;
     esac
   done < <("$dump" "$record")
@@ -354,6 +357,65 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before the outcome failed"
     grep -qxF 'f.txt -> f-dsp.txt (unverified)' "$scratch/out" && grep -q '^1 entry is unverified:' "$scratch/out" ||
       fail "the undo after a kill before the outcome says $(cat "$scratch/out")"
+    ;;
+
+  stop)
+    command -v strace >/dev/null || { echo "SKIPPED: here stop: no strace"; exit 77; }
+    strace -o /dev/null true 2>/dev/null || { echo "SKIPPED: here stop: strace may not trace here"; exit 77; }
+    for ((i = 0; i < 400; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    names >"$scratch/before"
+    snapshot >"$scratch/snapshot"
+    # Started slowed down (each rename takes 20 ms), and sent `signal` once
+    # the record holds `count` lines starting with `kind`; its output in
+    # $scratch/out, its status in `status`.
+    stopped_run() {
+      local signal=$1 kind=$2 count=$3 pid
+      shift 3
+      # With job control, so that the job does not start with SIGINT
+      # ignored (nametidy-here keeps a stop ignored at its start so).
+      set -m
+      strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=20000 \
+        "${untraced_leaks[@]}" "$here" "$@" >"$scratch/out" 2>&1 &
+      tracer=$!
+      set +m
+      for ((i = 0; i < 400; ++i)); do
+        record=$(last_record 2>/dev/null)
+        [[ -n $record ]] && (($("$dump" "$record" | grep -c "^$kind") >= count)) && break
+        sleep 0.02
+      done
+      pid=$(pgrep -P "$tracer" -x nametidy-here)
+      [[ -n $pid ]] || fail "nametidy-here was not found running"
+      kill "-$signal" "$pid"
+      wait "$tracer"
+      status=$?
+    }
+    stopped_run INT D 100 --yes "$dir"
+    ((status == 130)) || fail "a pass stopped by SIGINT exits $status, not 130: $(cat "$scratch/out")"
+    record=$(last_record)
+    made=$(names | grep -c -v -- '-dsp\.mp3$')
+    ((made > 0 && made < 400)) || fail "the stop did not land part-way ($made of 400 renamed)"
+    # Every rename asked for has its outcome, then the stop and the end.
+    [[ $("$dump" "$record" | tail -n 2 | tr '\n' ' ') == "stopped end " ]] ||
+      fail "the record of a stopped pass does not end in its stop: $("$dump" "$record" | tail -n 3)"
+    check_record "$record" "$scratch/snapshot"
+    grep -q "^$made renamed, .*; stopped as asked\.$" "$scratch/out" &&
+      grep -qxF "Stopped after the rename in hand, recorded in $record; nametidy-here --undo puts the names back." "$scratch/out" ||
+      fail "the stopped pass does not say what it did: $(tail -n 3 "$scratch/out")"
+    "$here" --history "$dir" >"$scratch/history" || fail "--history failed"
+    grep -q "  $made renamed, [0-9]* kept, stopped\$" "$scratch/history" ||
+      fail "--history does not say stopped: $(head -n 2 "$scratch/history")"
+    # The undo, stopped by SIGTERM once it has put 20 names back.
+    stopped_run TERM DR 20 --undo --yes "$dir"
+    ((status == 130)) || fail "an undo stopped by SIGTERM exits $status, not 130: $(cat "$scratch/out")"
+    back=$("$dump" "$record" | grep -c '^DR')
+    ((back > 0 && back < made)) || fail "the undo's stop did not land part-way ($back of $made back)"
+    grep -q "^$back restored; stopped as asked\.$" "$scratch/out" &&
+      grep -qxF 'Stopped after the rename back in hand; nametidy-here --undo puts back the rest.' "$scratch/out" ||
+      fail "the stopped undo does not say what it did: $(tail -n 3 "$scratch/out")"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the stops failed: $(cat "$scratch/out")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undos did not restore every rename made"
+    all_first_names
+    echo "here stop: stopped after $made of 400 renames, its undo after $back; every one restored"
     ;;
 
   refusals)

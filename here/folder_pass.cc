@@ -193,18 +193,20 @@ Reconciled Reconcile(const Folder& folder, Previewed& shown, const NameIndex<Nam
 
 PassOutcome PassWithRecord(const Folder& folder, FolderRecords& records, Previewed& shown,
                            const NameIndex<NameTable>& listed, const Reconciled& reconciled,
-                           const RunTie& run) {
+                           const RunTie& run, ProgressLine* progress) {
   PassOutcome outcome;
   RecordFile file;
   outcome.record_path = BeginRecord(folder, records, shown.before.names.size(), file, run.id);
   if (run.begun) run.begun(outcome.record_path);
   RecordSinkOf sink(file);
   Recorder recorder(sink, listed, shown.promises, reconciled.now.names.size(), shown.rules);
+  recorder.ShowProgress(progress);
   RunPass(recorder);
   outcome.report = recorder.report();
   outcome.kept = reconciled.still_promised - outcome.report.promised_renamed;
   outcome.record_error = recorder.Finish(Now(), outcome.kept);
   outcome.stopped = outcome.record_error != 0 && recorder.stopped();
+  outcome.stopped_at_asking = recorder.stopped_at_asking();
   // Whole, on the disk and where the undo looks for it?
   if (outcome.record_error == 0) outcome.lost = file.CheckAt(outcome.record_path);
   return outcome;

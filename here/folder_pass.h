@@ -77,10 +77,11 @@ Reconciled Reconcile(const Folder& folder, Previewed& shown, const NameIndex<Nam
 struct PassOutcome {
   std::string record_path;
   PassReport report;
-  std::size_t kept = 0;           // what the preview listed, is still there, and was not renamed
-  std::int32_t record_error = 0;  // 0, or why the record could not be written
-  bool stopped = false;           // the pass stopped renaming for that
-  std::string lost;               // else what became of the record at its path, where not whole
+  std::size_t kept = 0;            // what the preview listed, is still there, and was not renamed
+  std::int32_t record_error = 0;   // 0, or why the record could not be written
+  bool stopped = false;            // the pass stopped renaming for that
+  bool stopped_at_asking = false;  // the user asked the pass to stop, and it did
+  std::string lost;                // else what became of the record at its path, where not whole
 };
 
 // The run a pass is one of: its id (0: none), and what is done once the
@@ -92,7 +93,8 @@ struct RunTie {
 };
 
 // The pass, made in this process by the pass's own loop, with every rename
-// recorded as the platform makes it.
+// recorded as the platform makes it, and counted on `progress` (none where
+// null); stopped before its next rename where the user asks (StopAsked).
 PassOutcome PassWithRecord(const Folder& folder, FolderRecords& records, Previewed& shown,
                            const NameIndex<NameTable>& listed, const Reconciled& reconciled,
-                           const RunTie& run = {});
+                           const RunTie& run = {}, ProgressLine* progress = nullptr);

@@ -22,12 +22,14 @@
 #include "listing.h"
 #include "open_folder.h"
 #include "preview.h"
+#include "progress.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"
 #include "recorder.h"
 #include "rename_pass.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "tidy_tree.h"
 
@@ -64,6 +66,7 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
   closing += ", " + std::to_string(outcome.kept) + " kept";
   if (!reconciled.changed.empty())
     closing += ", " + std::to_string(reconciled.changed.size()) + " changed by others";
+  if (outcome.stopped_at_asking) closing += "; stopped as asked";
   Say(closing + ".\n");
   const std::string renamed = std::to_string(report.renamed + report.again) + " renamed";
   if (outcome.stopped) {
@@ -88,6 +91,13 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
     WriteText(stderr, "nametidy-here: the record of this pass was lost: " + record_path + " " +
                           outcome.lost + "; " + renamed + ", which no undo can put back\n");
     return 2;
+  }
+  if (outcome.stopped_at_asking) {
+    Say(report.renamed + report.again == 0
+            ? "Stopped before the first rename; nothing was renamed.\n"
+            : "Stopped after the rename in hand, recorded in " + record_path +
+                  "; nametidy-here --undo puts the names back.\n");
+    return kStoppedStatus;
   }
   if (report.renamed + report.again == 0) {
     Say("Recorded in " + record_path + "; nothing was renamed.\n");
@@ -114,5 +124,12 @@ int Tidy(const Request& request) {
   if (const std::optional<int> status = Confirm(request, folder, shown.counts)) return *status;
   const NameIndex<NameTable> listed(shown.before.names);
   const Reconciled reconciled = Reconcile(folder, shown, listed);
-  return Report(PassWithRecord(folder, records, shown, listed, reconciled), reconciled);
+  CatchStop();
+  PassOutcome outcome;
+  {
+    ProgressLine progress(1, "renamed");
+    outcome = PassWithRecord(folder, records, shown, listed, reconciled, {}, &progress);
+  }
+  ReleaseStop();
+  return Report(outcome, reconciled);
 }

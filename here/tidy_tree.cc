@@ -17,10 +17,12 @@
 #include "here_records.h"
 #include "listing.h"
 #include "open_folder.h"
+#include "progress.h"
 #include "quoting.h"
 #include "record_store.h"
 #include "run_record.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "tree_walk.h"
 
@@ -70,9 +72,12 @@ class RunRecordFile {
       Fail("cannot write the run's record " + path_ + ": " + DescribeError(file_.error()) +
            "; nothing renamed there");
   }
-  // Ends the run's record: false where it cannot.
-  bool End(std::uint64_t passed, std::uint64_t renamed, std::uint64_t kept, std::uint64_t failed) {
+  // Ends the run's record, with its stop where the user asked for one:
+  // false where it cannot.
+  bool End(std::uint64_t passed, std::uint64_t renamed, std::uint64_t kept, std::uint64_t failed,
+           bool stopped) {
     RunBuffer entry;
+    if (stopped) entry.Stopped(Now());
     entry.End(Now(), passed, renamed, kept, failed);
     return file_.Append(entry.bytes()) && file_.Sync();
   }
@@ -86,6 +91,7 @@ class RunRecordFile {
 
 // Tells on standard error what kept a folder of the tree from being done.
 void TellNotDone(const std::string& message) {
+  Say("");  // the progress line off the terminal first
   std::fflush(stdout);
   WriteText(stderr, "nametidy-here: " + message + "\n");
 }
@@ -121,13 +127,14 @@ struct RunCounts {
   std::size_t passed = 0, renamed = 0, kept = 0;
   std::size_t not_done = 0;  // folders with work left as they are
   bool stopped = false;      // a record could not be written: the run stopped
+  bool asked = false;        // the user asked the run to stop, and it did
 };
 
 // Passes the folder `index` of the tree at its turn, recorded as one of
 // `run`: Fail()s where it is not done.
 void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& planned,
-                    const std::vector<StateHolder>& holders, RunRecordFile& run,
-                    RunCounts& counts) {
+                    const std::vector<StateHolder>& holders, RunRecordFile& run, RunCounts& counts,
+                    ProgressLine& progress) {
   const std::string path = tree.PathOf(index);
   const Folder folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
@@ -146,9 +153,11 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
   const Reconciled reconciled = Reconcile(folder, shown, listed);
   const PassOutcome outcome = PassWithRecord(
       folder, records, shown, listed, reconciled,
-      RunTie{run.id(), [&](const std::string& record_path) { run.Pass(folder, record_path); }});
+      RunTie{run.id(), [&](const std::string& record_path) { run.Pass(folder, record_path); }},
+      &progress);
   const PassReport& report = outcome.report;
   ++counts.passed;
+  counts.asked = outcome.stopped_at_asking;
   counts.renamed += report.renamed;
   counts.kept += outcome.kept;
   Say(ShellQuote(folder.path) + ": " + std::to_string(report.renamed) + " renamed" +
@@ -157,7 +166,7 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
       (reconciled.changed.empty()
            ? std::string()
            : ", " + std::to_string(reconciled.changed.size()) + " changed by others") +
-      "\n");
+      (counts.asked ? "; stopped as asked" : "") + "\n");
   if (outcome.stopped) {
     counts.stopped = true;
     Fail("the record " + outcome.record_path +
@@ -235,22 +244,39 @@ int TidyTree(const Request& request) {
   RunRecordFile run(runs, top);
   Say("\n");
   RunCounts counts;
-  for (std::size_t i = 0; i < tree.size() && !counts.stopped; ++i) {
-    if (planned[i].renamed == 0) continue;
-    try {
-      PassTreeFolder(tree, i, planned[i], holders, run, counts);
-    } catch (const Failure& failure) {
-      TellNotDone(failure.message);
-      ++counts.not_done;
+  CatchStop();
+  std::size_t left = to_pass;  // folders with renames not yet begun
+  {
+    ProgressLine progress(to_pass, "renamed");
+    for (std::size_t i = 0; i < tree.size() && !counts.stopped && !counts.asked; ++i) {
+      if (planned[i].renamed == 0) continue;
+      // Between two folders: none is begun that the user asked not to be.
+      if (StopAsked()) {
+        counts.asked = true;
+        break;
+      }
+      --left;
+      try {
+        PassTreeFolder(tree, i, planned[i], holders, run, counts, progress);
+      } catch (const Failure& failure) {
+        TellNotDone(failure.message);
+        ++counts.not_done;
+      }
+      progress.FolderDone();
     }
   }
-  const bool ended = run.End(counts.passed, counts.renamed, counts.kept, counts.not_done);
+  const bool ended =
+      run.End(counts.passed, counts.renamed, counts.kept, counts.not_done, counts.asked);
+  ReleaseStop();
   std::string closing =
       std::to_string(counts.renamed) + " renamed in " + std::to_string(counts.passed) +
       (counts.passed == 1 ? " folder, " : " folders, ") + std::to_string(counts.kept) + " kept";
   if (counts.not_done > 0)
     closing += "; " + std::to_string(counts.not_done) +
                (counts.not_done == 1 ? " folder" : " folders") + " not done";
+  if (counts.asked)
+    closing += "; stopped as asked, " + std::to_string(left) +
+               (left == 1 ? " folder" : " folders") + " not begun";
   Say(std::string("\n").append(closing) + ".\n");
   if (counts.passed > 0)
     Say("Recorded as a run in " + run.path() + "; nametidy-here --undo -r " + ShellQuote(top.path) +
@@ -260,5 +286,6 @@ int TidyTree(const Request& request) {
                 DescribeError(run.error()) + "); each folder's pass is recorded whole");
     return counts.not_done + totals.unread == asked ? 2 : 3;
   }
+  if (counts.asked) return kStoppedStatus;
   return RunStatus(counts.not_done + totals.unread, asked);
 }
