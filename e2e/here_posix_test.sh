@@ -18,6 +18,10 @@
 #   stop       SIGINT part-way through the pass and SIGTERM through its
 #              undo: each stops after the rename in hand, records the stop,
 #              says so and exits 130; the undos then put every name back
+#   home       a tidy of the home folder (a scratch HOME), of a folder above
+#              it, by a link to it: with --yes refused (status 2), asked,
+#              warned of before the question with the hidden entries named;
+#              a folder within the home as any other
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
@@ -416,6 +420,50 @@ case $case in
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undos did not restore every rename made"
     all_first_names
     echo "here stop: stopped after $made of 400 renames, its undo after $back; every one restored"
+    ;;
+
+  home)
+    home=$scratch/home
+    mkdir -p "$home/Sub_Folder"
+    for name in .bash_hist-dsp .conf_old-dsp.txt Notes-dsp.txt Sub_Folder/A_b-dsp.txt Sub_Folder/.x_y-dsp; do
+      printf '%s' "$name" >"$home/$name"
+    done
+    ln -s "$home" "$scratch/home-link"
+    : >"$scratch/out"
+    first=$(cd "$scratch" && find . -path ./folder -prune -o -print | LC_ALL=C sort)
+    # HOME, the folder, the arguments, the answer (none: --yes), the status,
+    # and what standard output and error say.
+    rows=(
+      "$home|$home|--yes||2|$home is your home folder, where programs keep their settings in hidden entries: --yes does not tidy it"
+      "$home|$home|-r --yes||2|$home is your home folder, where programs keep"
+      "$home|$scratch|--yes||2|$scratch holds your home folder, $home, where programs keep"
+      "$home|$scratch|-r --yes||2|$scratch holds your home folder, $home, where programs keep"
+      "$scratch/home-link|$home|--yes||2|$home is your home folder, where programs keep"
+      "$home|$home||n|1|Careful: $home is your home folder: programs keep their settings in hidden entries there.
+This tidy renames 2 of them, where programs would no longer find what they keep: .conf_old-dsp.txt, .bash_hist-dsp.
+
+Rename 3 entries? [y/N] n"
+      "$home|$scratch|-r|n|1|Careful: $scratch holds your home folder, $home: programs keep their settings in hidden entries there and in its folders.
+This tidy renames 3 of them, where programs would no longer find what they keep: home/Sub_Folder/.x_y-dsp, home/.conf_old-dsp.txt, home/.bash_hist-dsp.
+
+Rename 5 entries in 3 folders? [y/N] n"
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r -d '' at folder arguments answer want said <<<"$row" || true
+      said=${said%$'\n'}
+      read -r -a options <<<"$arguments"
+      printf '%s\n' "$answer" | HOME=$at "$here" "${options[@]}" "$folder" >"$scratch/out" 2>&1
+      status=$?
+      ((status == want)) || fail "HOME=$at nametidy-here $arguments $folder: status $status, not $want: $(cat "$scratch/out")"
+      grep -qF -- "$said" "$scratch/out" || fail "HOME=$at nametidy-here $arguments $folder does not say: $said
+but: $(cat "$scratch/out")"
+      [[ $(cd "$scratch" && find . -path ./folder -prune -o -print | LC_ALL=C sort) == "$first" ]] ||
+        fail "HOME=$at nametidy-here $arguments $folder renamed something"
+    done
+    # Within the home, a folder is a folder like any other.
+    HOME=$home "$here" --yes "$home/Sub_Folder" >"$scratch/out" 2>&1 || fail "a tidy within the home failed: $(cat "$scratch/out")"
+    grep -q Careful "$scratch/out" && fail "a tidy within the home warns: $(cat "$scratch/out")"
+    [[ -f $home/Sub_Folder/'A b.txt' ]] || fail "a tidy within the home did not rename"
     ;;
 
   refusals)

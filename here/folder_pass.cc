@@ -160,6 +160,8 @@ Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& ho
     if (line.outcome != PreviewLine::Outcome::kClean)
       shown.promises[line.entry] =
           (line.outcome == PreviewLine::Outcome::kRenamed ? kToRename : kToKeep) | kStill;
+    if (line.outcome == PreviewLine::Outcome::kRenamed && line.old_name.starts_with('.'))
+      shown.hidden.Add(ShownName(line.old_name));
     if (text) *text += FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style);
   });
   if (text) *text += FormatSummary(shown.counts);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "here.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "name_table.h"
 #include "open_folder.h"
@@ -53,6 +54,7 @@ struct Previewed {
   NameRules rules;                // the preview's, which the pass keeps to
   ListingCounts counts;
   std::vector<std::uint8_t> promises;  // Promise bits, by entry for now
+  HiddenRenames hidden;                // the hidden entries it renames, as shown
 };
 
 // The preview of the folder entered, `folder`, as nametidy-preview lists

@@ -19,6 +19,7 @@
 #include "here.h"
 #include "here_names.h"
 #include "here_records.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
 #include "preview.h"
@@ -38,11 +39,12 @@ namespace {
 // Asks whether to make the pass the preview showed: nothing, to go on, or
 // the status to end with.
 std::optional<int> Confirm(const Request& request, const Folder& folder,
-                           const ListingCounts& counts) {
+                           const ListingCounts& counts, const std::string& warning) {
   if (counts.renamed == 0) {
     Say("\nNothing to rename.\n");
     return 0;
   }
+  Say(warning);
   if (!folder.stable)
     Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
         "entry by its kind, size and modification time, unverified.\n");
@@ -115,13 +117,18 @@ int Tidy(const Request& request) {
   const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   const bool preview_only = request.mode == Request::Mode::kPreview;
+  const HomeStand stand = preview_only ? HomeStand::kApart : StandOf(folder);
+  if (request.yes) RefuseYesAtHome(stand, folder);
   if (!preview_only) OpenRecords(records, folder);
   Say("Folder: " + ShellQuote(folder.path) + "\n\n");
   std::string text;
   Previewed shown = PreviewFolder(folder, StateHolders(), &text);
   Say(text);
   if (preview_only) return 0;
-  if (const std::optional<int> status = Confirm(request, folder, shown.counts)) return *status;
+  const std::string warning =
+      stand == HomeStand::kApart ? std::string() : HomeWarning(stand, folder, shown.hidden, false);
+  if (const std::optional<int> status = Confirm(request, folder, shown.counts, warning))
+    return *status;
   const NameIndex<NameTable> listed(shown.before.names);
   const Reconciled reconciled = Reconcile(folder, shown, listed);
   CatchStop();

@@ -15,6 +15,7 @@
 #include "here.h"
 #include "here_names.h"
 #include "here_records.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
 #include "progress.h"
@@ -97,9 +98,11 @@ void TellNotDone(const std::string& message) {
 }
 
 // Previews the folder `index` of `tree`, showing its lines where it has
-// work, and adds it to `totals`.
+// work, and adds it to `totals`, and the hidden entries it renames to
+// `hidden`, by their paths in the tree.
 Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
-                          const std::vector<StateHolder>& holders, TreeTotals& totals) {
+                          const std::vector<StateHolder>& holders, TreeTotals& totals,
+                          HiddenRenames& hidden) {
   Planned planned;
   const std::string path = tree.PathOf(index);
   try {
@@ -113,6 +116,13 @@ Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
     planned.renamed = shown.counts.renamed;
     planned.kept = shown.counts.kept;
     AddToTotals(shown.counts, totals);
+    // The folder's path within the tree's top ("/" or "C:\\" ends in its
+    // separator), with a separator after it; empty for the top.
+    const std::string& top = tree[tree.size() - 1].name;
+    const std::size_t skip = top.ends_with(kPathSeparator) ? top.size() : top.size() + 1;
+    const std::string within = path.size() > skip ? path.substr(skip) + kPathSeparator : "";
+    for (const std::string& name : shown.hidden.names) hidden.Add(within + name);
+    hidden.count += shown.hidden.count - shown.hidden.names.size();
     if (shown.counts.renamed + shown.counts.kept > 0)
       Say("Folder: " + ShellQuote(folder.path) + "\n\n" + text + "\n");
   } catch (const Failure& failure) {
@@ -211,6 +221,8 @@ void OpenRuns(FolderRecords& runs, bool make) {
 int TidyTree(const Request& request) {
   const Folder top = OpenFolder(request.folder);
   const bool preview_only = request.mode == Request::Mode::kPreview;
+  const HomeStand stand = preview_only ? HomeStand::kApart : StandOf(top);
+  if (request.yes) RefuseYesAtHome(stand, top);
   FolderRecords runs;
   // Made before the tree is read, so that a state folder made within it
   // changes no folder's listing between the preview and the pass.
@@ -221,8 +233,9 @@ int TidyTree(const Request& request) {
   const std::vector<StateHolder> holders = StateHolders();
   std::vector<Planned> planned(tree.size());
   TreeTotals totals;
+  HiddenRenames hidden;
   for (std::size_t i = 0; i < tree.size(); ++i)
-    planned[i] = PreviewTreeFolder(tree, i, holders, totals);
+    planned[i] = PreviewTreeFolder(tree, i, holders, totals, hidden);
   Say(FormatTreeTotals(totals));
   const std::size_t asked = totals.with_work + totals.unread;
   if (preview_only)
@@ -236,6 +249,7 @@ int TidyTree(const Request& request) {
         "entry by its kind, size and modification time, unverified.\n");
   std::size_t to_pass = 0;
   for (const Planned& folder : planned) to_pass += folder.renamed > 0 ? 1 : 0;
+  if (stand != HomeStand::kApart) Say(HomeWarning(stand, top, hidden, true));
   if (!request.yes && !Ask(std::string("\n").append(Question(totals.renamed, to_pass)))) {
     Say("Nothing renamed.\n");
     return 1;
