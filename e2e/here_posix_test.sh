@@ -22,6 +22,13 @@
 #              it, by a link to it: with --yes refused (status 2), asked,
 #              warned of before the question with the hidden entries named;
 #              a folder within the home as any other
+#   terminal   under a pseudo-terminal (script): a preview taller than the
+#              terminal goes through $PAGER, else /usr/bin/pager (a stand-in
+#              bound over it, as root), else none, with LESS=FRX where LESS is
+#              unset, the question after it; never through a pipe; --quiet;
+#              the progress line of a pass, an undo and a tree's run (from
+#              the first rename, nametidy-here-eager), never where standard
+#              error is not the terminal
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
@@ -464,6 +471,86 @@ but: $(cat "$scratch/out")"
     HOME=$home "$here" --yes "$home/Sub_Folder" >"$scratch/out" 2>&1 || fail "a tidy within the home failed: $(cat "$scratch/out")"
     grep -q Careful "$scratch/out" && fail "a tidy within the home warns: $(cat "$scratch/out")"
     [[ -f $home/Sub_Folder/'A b.txt' ]] || fail "a tidy within the home did not rename"
+    ;;
+
+  terminal)
+    command -v script >/dev/null || { echo "SKIPPED: here terminal: no script"; exit 77; }
+    for ((i = 0; i < 40; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    # A tree of two folders, for the runs.
+    tree=$scratch/tree
+    mkdir -p "$tree/Disc"
+    for ((i = 0; i < 5; ++i)); do printf 'd' >"$tree/Disc/Song_$i-dsp.mp3" && printf 't' >"$tree/Top_$i-dsp.mp3"; done
+    # A pager that tells what it was started with, and keeps what it was given.
+    printf '#!/bin/sh\nprintf "LESS=%%s args=%%s\\n" "${LESS-unset}" "$*" >"%s/pager.log"\ncat >"%s/paged"\n' \
+      "$scratch" "$scratch" >"$scratch/pager"
+    chmod +x "$scratch/pager"
+    # Runs the command "$@" (env assignments first) on a terminal of `rows`
+    # rows, standard input at its end; what the terminal shows in
+    # $scratch/typescript, its carriage returns as they came.
+    on_terminal() {
+      local rows=$1
+      shift
+      rm -f "$scratch/pager.log" "$scratch/paged"
+      script -qec "stty rows $rows cols 120; exec $(printf '%q ' "$@")" /dev/null </dev/null >"$scratch/typescript" 2>&1
+    }
+    shows() { grep -qF -- "$1" "$scratch/typescript"; }
+    paged() { [[ -f $scratch/pager.log ]] && grep -qF -- "$1" "$scratch/pager.log" && grep -qF 'Track_1-dsp.mp3 -> ' "$scratch/paged" &&
+      ! grep -qF '[y/N]' "$scratch/paged" && ! shows 'Track_1-dsp.mp3 -> ' && shows 'Rename 40 entries? [y/N]'; }
+    not_paged() { [[ ! -f $scratch/pager.log ]] && shows 'Track_1-dsp.mp3 -> '; }
+    on_terminal 20 env -u LESS "PAGER=$scratch/pager -x" "$here" "$dir"
+    paged 'LESS=FRX args=-x' || fail "\$PAGER with LESS unset: $(cat "$scratch/pager.log" "$scratch/typescript" 2>&1 | head -n 5)"
+    on_terminal 20 env LESS=-S "PAGER=$scratch/pager" "$here" "$dir"
+    paged 'LESS=-S args=' || fail "\$PAGER with LESS set: $(cat "$scratch/pager.log" 2>&1)"
+    on_terminal 200 env "PAGER=$scratch/pager" "$here" "$dir"
+    not_paged || fail "a preview that fits the terminal was paged"
+    on_terminal 20 env PAGER= "$here" "$dir"
+    not_paged || fail "PAGER set empty, a pager ran"
+    on_terminal 20 env "PAGER=$scratch/pager" sh -c '"$1" "$2" | cat' sh "$here" "$dir"
+    not_paged || fail "a preview through a pipe was paged"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" --preview "$dir"
+    grep -qF 'Track_1-dsp.mp3 -> ' "$scratch/paged" || fail "--preview taller than the terminal was not paged"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" --quiet "$dir"
+    not_paged && fail "--quiet showed the lines"
+    shows '40 would be renamed, 0 kept, 0 already clean' && shows 'Rename 40 entries? [y/N]' ||
+      fail "--quiet does not show the counts: $(cat "$scratch/typescript")"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" -r -q "$tree"
+    shows "Folder: $tree/Disc"$'\r' && shows '5 would be renamed' && shows 'Tree: 2 of 2 folders with work' &&
+      ! shows 'Song_1-dsp.mp3 -> ' || fail "-r --quiet: $(cat "$scratch/typescript")"
+    # /usr/bin/pager where PAGER is unset: a stand-in bound over it, then a
+    # file that cannot run (none), in a mount namespace of their own.
+    if [[ -e /usr/bin/pager ]] && unshare -m true 2>/dev/null; then
+      printf 'not a program' >"$scratch/no-pager"
+      for stand_in in pager no-pager; do
+        on_terminal 20 env -u PAGER -u LESS unshare -m sh -c 'mount --bind "$1" /usr/bin/pager && shift && exec "$@"' \
+          sh "$scratch/$stand_in" "$here" "$dir"
+        if [[ $stand_in == pager ]]; then
+          paged 'LESS=FRX' || fail "/usr/bin/pager was not taken: $(head -n 5 "$scratch/typescript")"
+        else
+          not_paged || fail "a /usr/bin/pager that cannot run: $(head -n 5 "$scratch/typescript")"
+        fi
+      done
+    else
+      echo "SKIPPED: here terminal: /usr/bin/pager cannot be stood in for here (no /usr/bin/pager, or no mount namespace)"
+      skipped=1
+    fi
+    # The progress line: drawn from the first rename, redrawn in place, and
+    # cleared before the closing line; never on standard error elsewhere.
+    eager=$build/nametidy-here-eager
+    for row in "1 renamed|--yes $dir" "1 restored|--undo --yes $dir" "0 of 2 folders done, 1 renamed|-r --yes $tree" \
+      "0 of 2 folders done, 1 restored|--undo -r --yes $tree"; do
+      IFS='|' read -r line arguments <<<"$row"
+      read -r -a options <<<"$arguments"
+      on_terminal 200 "$eager" "${options[@]}"
+      shows $'\r'"$line"$'\r' && grep -qE $'\r {9,}\r' "$scratch/typescript" ||
+        fail "nametidy-here $arguments shows no progress line $line: $(cat -A "$scratch/typescript" | tail -n 4)"
+      # A line that ends in a count of the progress line's, not cleared before the newline.
+      grep -qE $'\r[0-9][^\r]* (renamed|restored)\r$' "$scratch/typescript" && fail "the progress line of $arguments was not cleared"
+    done
+    on_terminal 200 sh -c '"$1" --yes "$2" 2>"$3"' sh "$eager" "$dir" "$scratch/err"
+    [[ -s $scratch/err ]] && fail "a progress line where standard error is a file: $(cat -A "$scratch/err")"
+    "$here" --undo --yes "$dir" >/dev/null || fail "the last undo failed"
+    all_first_names
+    ((${skipped:-0})) && exit 77
     ;;
 
   refusals)

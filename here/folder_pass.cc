@@ -142,7 +142,7 @@ std::vector<ListedEntry> Entries(const Listing& listing) {
 }
 
 Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& holders,
-                        std::string* text) {
+                        std::string* text, bool lines) {
   Previewed shown;
   shown.before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(shown.before.names);
@@ -162,7 +162,8 @@ Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& ho
           (line.outcome == PreviewLine::Outcome::kRenamed ? kToRename : kToKeep) | kStill;
     if (line.outcome == PreviewLine::Outcome::kRenamed && line.old_name.starts_with('.'))
       shown.hidden.Add(ShownName(line.old_name));
-    if (text) *text += FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style);
+    if (text && lines)
+      *text += FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style);
   });
   if (text) *text += FormatSummary(shown.counts);
   if (text && shown.counts.renamed > 0 && !DirectoryWritable())

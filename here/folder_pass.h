@@ -58,9 +58,10 @@ struct Previewed {
 };
 
 // The preview of the folder entered, `folder`, as nametidy-preview lists
-// it, its lines and counts appended to `text` (none where null).
+// it, its lines (without `lines`, none) and counts appended to `text`
+// (none where null).
 Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& holders,
-                        std::string* text);
+                        std::string* text, bool lines = true);
 
 // The folder as it is after the question, against the preview's listing.
 struct Reconciled {

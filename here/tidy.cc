@@ -22,6 +22,7 @@
 #include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
+#include "paged_preview.h"
 #include "preview.h"
 #include "progress.h"
 #include "quoting.h"
@@ -120,10 +121,9 @@ int Tidy(const Request& request) {
   const HomeStand stand = preview_only ? HomeStand::kApart : StandOf(folder);
   if (request.yes) RefuseYesAtHome(stand, folder);
   if (!preview_only) OpenRecords(records, folder);
-  Say("Folder: " + ShellQuote(folder.path) + "\n\n");
-  std::string text;
-  Previewed shown = PreviewFolder(folder, StateHolders(), &text);
-  Say(text);
+  std::string text = "Folder: " + ShellQuote(folder.path) + "\n\n";
+  Previewed shown = PreviewFolder(folder, StateHolders(), &text, !request.quiet);
+  SayPreview(text);
   if (preview_only) return 0;
   const std::string warning =
       stand == HomeStand::kApart ? std::string() : HomeWarning(stand, folder, shown.hidden, false);

@@ -18,6 +18,7 @@
 #include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
+#include "paged_preview.h"
 #include "progress.h"
 #include "quoting.h"
 #include "record_store.h"
@@ -97,20 +98,20 @@ void TellNotDone(const std::string& message) {
   WriteText(stderr, "nametidy-here: " + message + "\n");
 }
 
-// Previews the folder `index` of `tree`, showing its lines where it has
-// work, and adds it to `totals`, and the hidden entries it renames to
-// `hidden`, by their paths in the tree.
+// Previews the folder `index` of `tree`, its lines (its counts alone where
+// `quiet`) appended to `text` where it has work, and adds it to `totals`, and the hidden entries it
+// renames to `hidden`, by their paths in the tree.
 Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
                           const std::vector<StateHolder>& holders, TreeTotals& totals,
-                          HiddenRenames& hidden) {
+                          HiddenRenames& hidden, std::string& text, bool quiet) {
   Planned planned;
   const std::string path = tree.PathOf(index);
   try {
     const Folder folder = OpenFolder(&path, "left as it is");
     if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
       Fail(ShellQuote(path) + " was replaced while the tree was read");
-    std::string text;
-    const Previewed shown = PreviewFolder(folder, holders, &text);
+    std::string lines;
+    const Previewed shown = PreviewFolder(folder, holders, &lines, !quiet);
     planned.read = true;
     planned.digest = DigestOfListing(Entries(shown.before));
     planned.renamed = shown.counts.renamed;
@@ -124,7 +125,7 @@ Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
     for (const std::string& name : shown.hidden.names) hidden.Add(within + name);
     hidden.count += shown.hidden.count - shown.hidden.names.size();
     if (shown.counts.renamed + shown.counts.kept > 0)
-      Say("Folder: " + ShellQuote(folder.path) + "\n\n" + text + "\n");
+      text += "Folder: " + ShellQuote(folder.path) + "\n\n" + lines + "\n";
   } catch (const Failure& failure) {
     TellNotDone(failure.message);
     ++totals.unread;
@@ -234,9 +235,17 @@ int TidyTree(const Request& request) {
   std::vector<Planned> planned(tree.size());
   TreeTotals totals;
   HiddenRenames hidden;
-  for (std::size_t i = 0; i < tree.size(); ++i)
-    planned[i] = PreviewTreeFolder(tree, i, holders, totals, hidden);
-  Say(FormatTreeTotals(totals));
+  // Said folder by folder, or where it may go through the pager, whole.
+  const bool may_page = MayPage();
+  std::string text;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    planned[i] = PreviewTreeFolder(tree, i, holders, totals, hidden, text, request.quiet);
+    if (!may_page) {
+      Say(text);
+      text.clear();
+    }
+  }
+  SayPreview(text + FormatTreeTotals(totals));
   const std::size_t asked = totals.with_work + totals.unread;
   if (preview_only)
     return totals.unread > 0 ? RunStatus(totals.unread, totals.folders + totals.unread) : 0;
