@@ -446,14 +446,16 @@ case $case in
       "$home|$scratch|--yes||2|$scratch holds your home folder, $home, where programs keep"
       "$home|$scratch|-r --yes||2|$scratch holds your home folder, $home, where programs keep"
       "$scratch/home-link|$home|--yes||2|$home is your home folder, where programs keep"
-      "$home|$home||n|1|Careful: $home is your home folder: programs keep their settings in hidden entries there.
-This tidy renames 2 of them, where programs would no longer find what they keep: .conf_old-dsp.txt, .bash_hist-dsp.
+      "$home|$home||n|1|Careful: $home is your home folder.
+Programs keep their settings in hidden entries there.
+This tidy renames 2 of them: .conf_old-dsp.txt, .bash_hist-dsp.
 
-Rename 3 entries? [y/N] n"
-      "$home|$scratch|-r|n|1|Careful: $scratch holds your home folder, $home: programs keep their settings in hidden entries there and in its folders.
-This tidy renames 3 of them, where programs would no longer find what they keep: home/Sub_Folder/.x_y-dsp, home/.conf_old-dsp.txt, home/.bash_hist-dsp.
+Rename 4 entries? [y/N] n"
+      "$home|$scratch|-r|n|1|Careful: $scratch holds your home folder, $home.
+Programs keep their settings in hidden entries there and in its folders.
+This tidy renames 3 of them: home/Sub_Folder/.x_y-dsp, home/.conf_old-dsp.txt, home/.bash_hist-dsp.
 
-Rename 5 entries in 3 folders? [y/N] n"
+Rename 6 entries in 2 folders? [y/N] n"
     )
     for row in "${rows[@]}"; do
       IFS='|' read -r -d '' at folder arguments answer want said <<<"$row" || true
@@ -462,7 +464,7 @@ Rename 5 entries in 3 folders? [y/N] n"
       printf '%s\n' "$answer" | HOME=$at "$here" "${options[@]}" "$folder" >"$scratch/out" 2>&1
       status=$?
       ((status == want)) || fail "HOME=$at nametidy-here $arguments $folder: status $status, not $want: $(cat "$scratch/out")"
-      grep -qF -- "$said" "$scratch/out" || fail "HOME=$at nametidy-here $arguments $folder does not say: $said
+      [[ $(<"$scratch/out") == *"$said"* ]] || fail "HOME=$at nametidy-here $arguments $folder does not say: $said
 but: $(cat "$scratch/out")"
       [[ $(cd "$scratch" && find . -path ./folder -prune -o -print | LC_ALL=C sort) == "$first" ]] ||
         fail "HOME=$at nametidy-here $arguments $folder renamed something"

@@ -60,12 +60,11 @@ void HiddenRenames::Add(const std::string& name) {
 
 std::string HomeWarning(HomeStand stand, const Folder& folder, const HiddenRenames& hidden,
                         bool tree) {
-  std::string warning = "\nCareful: " + WhatItIs(stand, folder) +
-                        ": programs keep their settings in hidden entries" +
-                        (tree ? " there and in its folders" : " there") + ".\n";
+  std::string warning = "\nCareful: " + WhatItIs(stand, folder) + ".\n" +
+                        "Programs keep their settings in hidden entries there" +
+                        (tree ? " and in its folders.\n" : ".\n");
   if (hidden.count == 0) return warning + "This tidy renames none of them.\n";
-  warning += "This tidy renames " + std::to_string(hidden.count) +
-             " of them, where programs would no longer find what they keep: ";
+  warning += "This tidy renames " + std::to_string(hidden.count) + " of them: ";
   for (std::size_t i = 0; i < hidden.names.size(); ++i)
     warning += (i > 0 ? ", " : "") + ShellQuote(hidden.names[i]);
   if (hidden.count > hidden.names.size())
