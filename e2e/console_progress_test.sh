@@ -21,19 +21,26 @@ script -qec "exec $(printf '%q ' "$wine" "$build/nametidy-here-eager.exe" --yes 
   /dev/null <"$scratch/keys" >"$scratch/screen" 2>&1 &
 job=$!
 exec 3>"$scratch/keys"
-for ((i = 0; i < 600; ++i)); do
-  grep -q 'Press Enter' "$scratch/screen" && break
-  sleep 0.1
-done
-printf '\r' >&3
-exec 3>&-
-status=0
-wait "$job" || status=$?
 failures=0
 fail() {
   echo "console progress: $*" >&2
   failures=$((failures + 1))
 }
+# Enter, once the window waits for it, and again until it ends: a key
+# typed while Wine's console still has the terminal in its cooked mode is
+# taken as a line feed, not Enter.
+for ((i = 0; i < 600; ++i)); do
+  kill -0 "$job" 2>/dev/null || break
+  grep -q 'Press Enter' "$scratch/screen" && printf '\r' >&3
+  sleep 0.1
+done
+if kill -0 "$job" 2>/dev/null; then
+  fail "nametidy-here-eager.exe did not end within a minute"
+  kill "$job"
+fi
+exec 3>&-
+status=0
+wait "$job" || status=$?
 # The screen without Wine's escape sequences for the cursor.
 screen=$(sed 's/\x1b\[?25[lh]//g' "$scratch/screen")
 ((status == 0)) || fail "nametidy-here-eager.exe ended with $status"
