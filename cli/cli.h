@@ -18,6 +18,10 @@ struct Failure {
 // Writes `text` to standard output.
 void Say(std::string_view text);
 
+// Has `hook` called before Say writes (none where null): the progress line
+// takes itself off the terminal there.
+void SetBeforeSay(void (*hook)() noexcept);
+
 // Whether everything Say wrote so far went out.
 bool SaidAll();
 

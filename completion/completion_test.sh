@@ -46,7 +46,7 @@ expect _nametidy_preview 'always' nametidy-preview --color = al
 expect _nametidy_preview '--color=never' nametidy-preview --color=n
 expect _nametidy_preview 'Misc Music' nametidy-preview --null M
 expect _nametidy_preview 'Music' nametidy-preview Misc Mu
-expect _nametidy_here '--yes --preview --undo --history --all --forget --help --version' nametidy-here -
+expect _nametidy_here '--yes --recursive --quiet --preview --undo --history --all --forget --help --version' nametidy-here -
 expect _nametidy_here '--undo' nametidy-here --u
 expect _nametidy_here '--forget' nametidy-here --f
 expect _nametidy_here '--all' nametidy-here --history --a

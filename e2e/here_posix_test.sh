@@ -15,6 +15,20 @@
 #   swapped    the folder moved, and another made at its path, while the
 #              question of a pass or an undo waits
 #   kill       SIGKILL part-way through the pass (strace slows the renames)
+#   stop       SIGINT part-way through the pass and SIGTERM through its
+#              undo: each stops after the rename in hand, records the stop,
+#              says so and exits 130; the undos then put every name back
+#   home       a tidy of the home folder (a scratch HOME), of a folder above
+#              it, by a link to it: with --yes refused (status 2), asked,
+#              warned of before the question with the hidden entries named;
+#              a folder within the home as any other
+#   terminal   under a pseudo-terminal (script): a preview taller than the
+#              terminal goes through $PAGER, else /usr/bin/pager (a stand-in
+#              bound over it, as root), else none, with LESS=FRX where LESS is
+#              unset, the question after it; never through a pipe; --quiet;
+#              the progress line of a pass, an undo and a tree's run (from
+#              the first rename, nametidy-here-eager), never where standard
+#              error is not the terminal
 #   refusals   what an undo will not restore, and that it replaces nothing
 #   bad-input  missing folder, corrupt and newer records, an unwritable
 #              state folder, the end of input at the question, a busy folder
@@ -105,7 +119,7 @@ check_record() {
         ;;
       F) [[ -v content[$old] ]] || fail "record: a failed rename of $old, which no entry bore" ;;
       P | PR) fail "record: the outcome of the rename of $old is missing" ;;
-      end) ;;
+      end | stopped) ;;
       *) fail "record: unexpected line $kind" ;;
     esac
   done < <("$dump" "$record")
@@ -354,6 +368,191 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after a kill before the outcome failed"
     grep -qxF 'f.txt -> f-dsp.txt (unverified)' "$scratch/out" && grep -q '^1 entry is unverified:' "$scratch/out" ||
       fail "the undo after a kill before the outcome says $(cat "$scratch/out")"
+    ;;
+
+  stop)
+    command -v strace >/dev/null || { echo "SKIPPED: here stop: no strace"; exit 77; }
+    strace -o /dev/null true 2>/dev/null || { echo "SKIPPED: here stop: strace may not trace here"; exit 77; }
+    for ((i = 0; i < 400; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    names >"$scratch/before"
+    snapshot >"$scratch/snapshot"
+    # Started slowed down (each rename takes 20 ms), and sent `signal` once
+    # the record holds `count` lines starting with `kind`; its output in
+    # $scratch/out, its status in `status`.
+    stopped_run() {
+      local signal=$1 kind=$2 count=$3 pid
+      shift 3
+      # With job control, so that the job does not start with SIGINT
+      # ignored (nametidy-here keeps a stop ignored at its start so).
+      set -m
+      strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=20000 \
+        "${untraced_leaks[@]}" "$here" "$@" >"$scratch/out" 2>&1 &
+      tracer=$!
+      set +m
+      for ((i = 0; i < 400; ++i)); do
+        record=$(last_record 2>/dev/null)
+        [[ -n $record ]] && (($("$dump" "$record" | grep -c "^$kind") >= count)) && break
+        sleep 0.02
+      done
+      pid=$(pgrep -P "$tracer" -x nametidy-here)
+      [[ -n $pid ]] || fail "nametidy-here was not found running"
+      kill "-$signal" "$pid"
+      wait "$tracer"
+      status=$?
+    }
+    stopped_run INT D 100 --yes "$dir"
+    ((status == 130)) || fail "a pass stopped by SIGINT exits $status, not 130: $(cat "$scratch/out")"
+    record=$(last_record)
+    made=$(names | grep -c -v -- '-dsp\.mp3$')
+    ((made > 0 && made < 400)) || fail "the stop did not land part-way ($made of 400 renamed)"
+    # Every rename asked for has its outcome, then the stop and the end.
+    [[ $("$dump" "$record" | tail -n 2 | tr '\n' ' ') == "stopped end " ]] ||
+      fail "the record of a stopped pass does not end in its stop: $("$dump" "$record" | tail -n 3)"
+    check_record "$record" "$scratch/snapshot"
+    grep -q "^$made renamed, .*; stopped as asked\.$" "$scratch/out" &&
+      grep -qxF "Stopped after the rename in hand, recorded in $record; nametidy-here --undo puts the names back." "$scratch/out" ||
+      fail "the stopped pass does not say what it did: $(tail -n 3 "$scratch/out")"
+    "$here" --history "$dir" >"$scratch/history" || fail "--history failed"
+    grep -q "  $made renamed, [0-9]* kept, stopped\$" "$scratch/history" ||
+      fail "--history does not say stopped: $(head -n 2 "$scratch/history")"
+    # The undo, stopped by SIGTERM once it has put 20 names back.
+    stopped_run TERM DR 20 --undo --yes "$dir"
+    ((status == 130)) || fail "an undo stopped by SIGTERM exits $status, not 130: $(cat "$scratch/out")"
+    back=$("$dump" "$record" | grep -c '^DR')
+    ((back > 0 && back < made)) || fail "the undo's stop did not land part-way ($back of $made back)"
+    grep -q "^$back restored; stopped as asked\.$" "$scratch/out" &&
+      grep -qxF 'Stopped after the rename back in hand; nametidy-here --undo puts back the rest.' "$scratch/out" ||
+      fail "the stopped undo does not say what it did: $(tail -n 3 "$scratch/out")"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the stops failed: $(cat "$scratch/out")"
+    [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undos did not restore every rename made"
+    all_first_names
+    echo "here stop: stopped after $made of 400 renames, its undo after $back; every one restored"
+    ;;
+
+  home)
+    home=$scratch/home
+    mkdir -p "$home/Sub_Folder"
+    for name in .bash_hist-dsp .conf_old-dsp.txt Notes-dsp.txt Sub_Folder/A_b-dsp.txt Sub_Folder/.x_y-dsp; do
+      printf '%s' "$name" >"$home/$name"
+    done
+    ln -s "$home" "$scratch/home-link"
+    : >"$scratch/out"
+    first=$(cd "$scratch" && find . -path ./folder -prune -o -print | LC_ALL=C sort)
+    # HOME, the folder, the arguments, the answer (none: --yes), the status,
+    # and what standard output and error say.
+    rows=(
+      "$home|$home|--yes||2|$home is your home folder, where programs keep their settings in hidden entries: --yes does not tidy it"
+      "$home|$home|-r --yes||2|$home is your home folder, where programs keep"
+      "$home|$scratch|--yes||2|$scratch holds your home folder, $home, where programs keep"
+      "$home|$scratch|-r --yes||2|$scratch holds your home folder, $home, where programs keep"
+      "$scratch/home-link|$home|--yes||2|$home is your home folder, where programs keep"
+      "$home|$home||n|1|Careful: $home is your home folder.
+Programs keep their settings in hidden entries there.
+This tidy renames 2 of them: .conf_old-dsp.txt, .bash_hist-dsp.
+
+Rename 4 entries? [y/N] n"
+      "$home|$scratch|-r|n|1|Careful: $scratch holds your home folder, $home.
+Programs keep their settings in hidden entries there and in its folders.
+This tidy renames 3 of them: home/Sub_Folder/.x_y-dsp, home/.conf_old-dsp.txt, home/.bash_hist-dsp.
+
+Rename 6 entries in 2 folders? [y/N] n"
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r -d '' at folder arguments answer want said <<<"$row" || true
+      said=${said%$'\n'}
+      read -r -a options <<<"$arguments"
+      printf '%s\n' "$answer" | HOME=$at "$here" "${options[@]}" "$folder" >"$scratch/out" 2>&1
+      status=$?
+      ((status == want)) || fail "HOME=$at nametidy-here $arguments $folder: status $status, not $want: $(cat "$scratch/out")"
+      [[ $(<"$scratch/out") == *"$said"* ]] || fail "HOME=$at nametidy-here $arguments $folder does not say: $said
+but: $(cat "$scratch/out")"
+      [[ $(cd "$scratch" && find . -path ./folder -prune -o -print | LC_ALL=C sort) == "$first" ]] ||
+        fail "HOME=$at nametidy-here $arguments $folder renamed something"
+    done
+    # Within the home, a folder is a folder like any other.
+    HOME=$home "$here" --yes "$home/Sub_Folder" >"$scratch/out" 2>&1 || fail "a tidy within the home failed: $(cat "$scratch/out")"
+    grep -q Careful "$scratch/out" && fail "a tidy within the home warns: $(cat "$scratch/out")"
+    [[ -f $home/Sub_Folder/'A b.txt' ]] || fail "a tidy within the home did not rename"
+    ;;
+
+  terminal)
+    command -v script >/dev/null || { echo "SKIPPED: here terminal: no script"; exit 77; }
+    for ((i = 0; i < 40; ++i)); do make_file "Track_$i-dsp.mp3"; done
+    # A tree of two folders, for the runs.
+    tree=$scratch/tree
+    mkdir -p "$tree/Disc"
+    for ((i = 0; i < 5; ++i)); do printf 'd' >"$tree/Disc/Song_$i-dsp.mp3" && printf 't' >"$tree/Top_$i-dsp.mp3"; done
+    # A pager that tells what it was started with, and keeps what it was given.
+    printf '#!/bin/sh\nprintf "LESS=%%s args=%%s\\n" "${LESS-unset}" "$*" >"%s/pager.log"\ncat >"%s/paged"\n' \
+      "$scratch" "$scratch" >"$scratch/pager"
+    chmod +x "$scratch/pager"
+    # Runs the command "$@" (env assignments first) on a terminal of `rows`
+    # rows, standard input at its end; what the terminal shows in
+    # $scratch/typescript, its carriage returns as they came.
+    on_terminal() {
+      local rows=$1
+      shift
+      rm -f "$scratch/pager.log" "$scratch/paged"
+      script -qec "stty rows $rows cols 120; exec $(printf '%q ' "$@")" /dev/null </dev/null >"$scratch/typescript" 2>&1
+    }
+    shows() { grep -qF -- "$1" "$scratch/typescript"; }
+    paged() { [[ -f $scratch/pager.log ]] && grep -qF -- "$1" "$scratch/pager.log" && grep -qF 'Track_1-dsp.mp3 -> ' "$scratch/paged" &&
+      ! grep -qF '[y/N]' "$scratch/paged" && ! shows 'Track_1-dsp.mp3 -> ' && shows 'Rename 40 entries? [y/N]'; }
+    not_paged() { [[ ! -f $scratch/pager.log ]] && shows 'Track_1-dsp.mp3 -> '; }
+    on_terminal 20 env -u LESS "PAGER=$scratch/pager -x" "$here" "$dir"
+    paged 'LESS=FRX args=-x' || fail "\$PAGER with LESS unset: $(cat "$scratch/pager.log" "$scratch/typescript" 2>&1 | head -n 5)"
+    on_terminal 20 env LESS=-S "PAGER=$scratch/pager" "$here" "$dir"
+    paged 'LESS=-S args=' || fail "\$PAGER with LESS set: $(cat "$scratch/pager.log" 2>&1)"
+    on_terminal 200 env "PAGER=$scratch/pager" "$here" "$dir"
+    not_paged || fail "a preview that fits the terminal was paged"
+    on_terminal 20 env PAGER= "$here" "$dir"
+    not_paged || fail "PAGER set empty, a pager ran"
+    on_terminal 20 env "PAGER=$scratch/pager" sh -c '"$1" "$2" | cat' sh "$here" "$dir"
+    not_paged || fail "a preview through a pipe was paged"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" --preview "$dir"
+    grep -qF 'Track_1-dsp.mp3 -> ' "$scratch/paged" || fail "--preview taller than the terminal was not paged"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" --quiet "$dir"
+    not_paged && fail "--quiet showed the lines"
+    shows '40 would be renamed, 0 kept, 0 already clean' && shows 'Rename 40 entries? [y/N]' ||
+      fail "--quiet does not show the counts: $(cat "$scratch/typescript")"
+    on_terminal 20 env "PAGER=$scratch/pager" "$here" -r -q "$tree"
+    shows "Folder: $tree/Disc"$'\r' && shows '5 would be renamed' && shows 'Tree: 2 of 2 folders with work' &&
+      ! shows 'Song_1-dsp.mp3 -> ' || fail "-r --quiet: $(cat "$scratch/typescript")"
+    # /usr/bin/pager where PAGER is unset: a stand-in bound over it, then a
+    # file that cannot run (none), in a mount namespace of their own.
+    if [[ -e /usr/bin/pager ]] && unshare -m true 2>/dev/null; then
+      printf 'not a program' >"$scratch/no-pager"
+      for stand_in in pager no-pager; do
+        on_terminal 20 env -u PAGER -u LESS unshare -m sh -c 'mount --bind "$1" /usr/bin/pager && shift && exec "$@"' \
+          sh "$scratch/$stand_in" "$here" "$dir"
+        if [[ $stand_in == pager ]]; then
+          paged 'LESS=FRX' || fail "/usr/bin/pager was not taken: $(head -n 5 "$scratch/typescript")"
+        else
+          not_paged || fail "a /usr/bin/pager that cannot run: $(head -n 5 "$scratch/typescript")"
+        fi
+      done
+    else
+      echo "SKIPPED: here terminal: /usr/bin/pager cannot be stood in for here (no /usr/bin/pager, or no mount namespace)"
+      skipped=1
+    fi
+    # The progress line: drawn from the first rename, redrawn in place, and
+    # cleared before the closing line; never on standard error elsewhere.
+    eager=$build/nametidy-here-eager
+    for row in "1 renamed|--yes $dir" "1 restored|--undo --yes $dir" "0 of 2 folders done, 1 renamed|-r --yes $tree" \
+      "0 of 2 folders done, 1 restored|--undo -r --yes $tree"; do
+      IFS='|' read -r line arguments <<<"$row"
+      read -r -a options <<<"$arguments"
+      on_terminal 200 "$eager" "${options[@]}"
+      shows $'\r'"$line"$'\r' && grep -qE $'\r {9,}\r' "$scratch/typescript" ||
+        fail "nametidy-here $arguments shows no progress line $line: $(cat -A "$scratch/typescript" | tail -n 4)"
+      # A line that ends in a count of the progress line's, not cleared before the newline.
+      grep -qE $'\r[0-9][^\r]* (renamed|restored)\r$' "$scratch/typescript" && fail "the progress line of $arguments was not cleared"
+    done
+    on_terminal 200 sh -c '"$1" --yes "$2" 2>"$3"' sh "$eager" "$dir" "$scratch/err"
+    [[ -s $scratch/err ]] && fail "a progress line where standard error is a file: $(cat -A "$scratch/err")"
+    "$here" --undo --yes "$dir" >/dev/null || fail "the last undo failed"
+    all_first_names
+    ((${skipped:-0})) && exit 77
     ;;
 
   refusals)

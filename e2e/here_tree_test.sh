@@ -24,6 +24,12 @@
 #              reads through mode 000) one folder is made unreadable and
 #              another moved: each is told and left as it is, its parent's
 #              listing changed too, the rest is done, and the status is 3
+#   stop       SIGINT in the middle of a run of three folders of 100 files
+#              (and their top, whose names they are): it stops after the
+#              rename in hand in the second, beginning neither the third nor the top,
+#              records the stop in the folder's and the run's records, says
+#              so and exits 130; --history -r says stopped, and --undo -r
+#              puts back the whole tree
 # Exit status 0 fine, 1 a fault, 77 the case cannot run here (SKIPPED).
 set -u
 build=$(cd "$1" && pwd) base=$2 case=$3
@@ -270,6 +276,62 @@ $(diff <(echo "$first") <(tree_state))"
       $now == *$'Live Set.2004/CD_1-moved.disc/01_Intro-dsp.mp3\t'* &&
       $now == *$'Live Set.2004/Booklet-dsp.pdf\t'* ]] || fail "a folder told was changed: $now"
     grep -qF '5 renamed in 1 folder, 0 kept; 3 folders not done.' "$scratch/out" || fail "the closing line: $(tail -n 3 "$scratch/out")"
+    ;;
+
+  stop)
+    command -v strace >/dev/null || { echo "SKIPPED: here tree stop: no strace"; exit 77; }
+    strace -o /dev/null true 2>/dev/null || { echo "SKIPPED: here tree stop: strace may not trace here"; exit 77; }
+    for album in A_1 B_2 C_3; do
+      mkdir -p "$lib/$album"
+      for ((i = 0; i < 100; ++i)); do printf '%s' "$album/$i" >"$lib/$album/Track_$i-dsp.mp3"; done
+    done
+    first=$(tree_state)
+    # Renames slowed down to 10 ms each; SIGINT once 130 are recorded, in
+    # the second folder (with job control, so that the job does not start
+    # with SIGINT ignored).
+    set -m
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_exit=10000 \
+      env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      "$here" -r --yes "$lib" >"$scratch/out" 2>"$scratch/err" &
+    tracer=$!
+    set +m
+    for ((i = 0; i < 500; ++i)); do
+      made=0
+      for record in $(find "$XDG_STATE_HOME/nametidy" -name '*.pass' 2>/dev/null); do
+        made=$((made + $("$build/record_dump" "$record" | grep -c '^D')))
+      done
+      ((made >= 130)) && break
+      sleep 0.02
+    done
+    kill -INT "$(pgrep -P "$tracer" -x nametidy-here)"
+    wait "$tracer"
+    status=$?
+    ((status == 130)) || fail "the run stopped by SIGINT exits $status, not 130: $(cat "$scratch/err")"
+    made=$(tree_state | grep -c $'^[A-C]_[1-3]/Track [0-9]*\.mp3\t')
+    ((made > 100 && made < 200)) || fail "the stop did not land in the second folder ($made renamed)"
+    grep -qF "$made renamed in 2 folders, " "$scratch/out" && grep -qF "; stopped as asked, 2 folders not begun." "$scratch/out" &&
+      grep -qF "nametidy-here --undo -r $lib puts the names back." "$scratch/out" ||
+      fail "the stopped run does not say what it did: $(tail -n 4 "$scratch/out")"
+    untouched=0
+    for album in A_1 B_2 C_3; do
+      [[ -d $lib/$album ]] || fail "the top folder was begun: $album is renamed"
+      (($(ls "$lib/$album" | grep -c -- '-dsp\.mp3$') == 100)) && untouched=$((untouched + 1))
+    done
+    ((untouched == 1)) || fail "$untouched folders untouched by the stopped run, not 1"
+    stopped_records=0
+    for record in $(find "$XDG_STATE_HOME/nametidy" -name '*.pass'); do
+      "$build/record_dump" "$record" | grep -q '^P' && fail "a rename of $record has no outcome"
+      "$build/record_dump" "$record" | grep -qx stopped && stopped_records=$((stopped_records + 1))
+    done
+    ((stopped_records == 1)) || fail "$stopped_records folders' records hold the stop, not 1"
+    "$here" --history -r "$lib" >"$scratch/history" || fail "--history -r failed"
+    grep -q "  2 folders, $made renamed, .*stopped" "$scratch/history" && ! grep -q 'cut short' "$scratch/history" ||
+      fail "--history -r does not say stopped: $(cat "$scratch/history")"
+    answered --undo -r "$lib"
+    ((status == 0)) || fail "the undo of the stopped run ended with $status: $(cat "$scratch/err")"
+    [[ $(tree_state) == "$first" ]] || fail "the undo did not put back the stopped run:
+$(diff <(echo "$first") <(tree_state))"
+    echo "here tree stop: stopped after $made of 300 renames in the second folder; every one restored"
     ;;
 
   *)

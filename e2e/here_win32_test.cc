@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -475,6 +476,77 @@ TEST_F(TidyHereTest, UndoFreesANameUnderAnyCase) {
     return;
   }
   GTEST_SKIP() << "the folder never listed the first name first";
+}
+
+// How many entries of `folder` are renamed: no longer ending in -dsp.mp3.
+std::size_t RenamedIn(const fs::path& folder) {
+  std::size_t renamed = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    renamed += entry.path().filename().string().ends_with("-dsp.mp3") ? 0 : 1;
+  return renamed;
+}
+
+// A pass under way in a console: Ctrl+C, sent as the console sends it
+// (GenerateConsoleCtrlEvent, which Wine supports), stops it after the
+// rename in hand; it says so, exits 130, --history says stopped, and the
+// undo puts every name back. (A window closed, which Wine cannot show, is
+// the stop handler's own test, platform/stop_win32_test.cc; the progress
+// line in a console, e2e/console_progress_test.sh.)
+TEST_F(TidyHereTest, StopsAtCtrlCAfterTheRenameInHand) {
+  const fs::path many = dir_ / "many";
+  fs::create_directory(many);
+  constexpr std::size_t kFiles = 1500;
+  for (std::size_t i = 0; i < kFiles; ++i)
+    std::ofstream(many / ("Track_" + std::to_string(i) + "-dsp.mp3")) << i;
+  // A console of this test's own, which the pass shares, so that the
+  // Ctrl+C reaches no other process.
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole()) << GetLastError();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const fs::path out_path = dir_ / "pass.out";
+  const HANDLE out =
+      CreateFileW(out_path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, CREATE_ALWAYS, 0, nullptr);
+  std::wstring command = L"\"" + BuiltProgram("nametidy-here.exe").wstring() +
+                         L"\" --yes --quiet \"" + many.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             dir_.wstring().c_str(), &startup, &process))
+      << GetLastError();
+  CloseHandle(out);
+  for (int tries = 0; tries < 600 && RenamedIn(many) < 20; ++tries) Sleep(50);
+  SetConsoleCtrlHandler(nullptr, TRUE);  // the Ctrl+C is the pass's, not this test's
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
+    TerminateProcess(process.hProcess, 1);
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::ifstream out_file(out_path, std::ios::binary);
+  const std::string said{std::istreambuf_iterator<char>(out_file), {}};
+  ASSERT_TRUE(sent) << "GenerateConsoleCtrlEvent failed: error " << GetLastError();
+  const std::size_t renamed = RenamedIn(many);
+  EXPECT_GT(renamed, 0u);
+  EXPECT_LT(renamed, kFiles) << "the stop came after the pass's end";
+  EXPECT_EQ(status, 130u) << said;
+  EXPECT_NE(said.find(std::to_string(renamed) + " renamed, "), std::string::npos) << said;
+  EXPECT_NE(said.find("; stopped as asked."), std::string::npos) << said;
+  EXPECT_NE(said.find("nametidy-here --undo puts the names back."), std::string::npos) << said;
+  const ToolRun history = Here({"--history", Utf8(many)});
+  EXPECT_NE(history.out.find(std::to_string(renamed) + " renamed, "), std::string::npos)
+      << history.out;
+  EXPECT_NE(history.out.find(", stopped\n"), std::string::npos) << history.out;
+  const ToolRun undo = Here({"--undo", "--yes", Utf8(many)});
+  EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+  EXPECT_EQ(RenamedIn(many), 0u);
 }
 
 // A folder whose path is longer than MAX_PATH: the pass and the undo work

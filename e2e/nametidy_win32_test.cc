@@ -2,9 +2,13 @@
 // End-to-end tests of what only Windows has: entry attributes.
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "folder.h"
 #include "preview_records.h"
 #include "tool_test_fixture.h"
 #include "version_info_win32.h"
@@ -183,6 +187,48 @@ TEST_F(PreviewTest, PromisesOnWindowsOnlyTheRenamesThatWindowsMakes) {
   const auto entries = Entries();
   EXPECT_EQ(entries.at("free"), "free_");
   EXPECT_EQ(entries.at("track .mp3"), "track_-dsp.mp3");
+}
+
+// A folder whose path has 300 characters and more, alone and within a
+// tree: previewed where Windows lets a program enter it (as Wine does), or
+// said plainly why not (as Windows, for a program without longPathAware in
+// its manifest, as this one). Within a tree such a folder is told on its own line, never
+// under an empty heading, and the rest of the tree is listed.
+TEST_F(PreviewTest, PreviewsAFolderLongerThanMaxPathOrSaysWhyNot) {
+  std::filesystem::path folder = dir_;
+  while (folder.wstring().size() < 300) folder /= "a-folder-with-a-rather-long-name";
+  std::filesystem::create_directories(folder / "Deeper");
+  for (const auto& file : {folder / "a_b.mp3", folder / "Deeper" / "c_d.mp3", dir_ / "e_f.mp3"})
+    std::ofstream(file) << "";
+  const std::string why = "longer than the 258 characters that Windows lets nametidy work in";
+  const WorkingDirectory start;
+  const bool enters = SetCurrentDirectoryW(folder.wstring().c_str());
+  ASSERT_TRUE(start.Return());
+  const ToolRun alone = RunTool(dir_, {.preview = true, .arguments = {folder.string()}});
+  if (!enters) {
+    EXPECT_EQ(alone.exit_status, 2);
+    EXPECT_NE(alone.err.find(why), std::string::npos) << alone.err;
+  } else {
+    EXPECT_EQ(alone.exit_status, 0) << alone.err;
+    EXPECT_EQ(alone.out, "a_b.mp3 -> 'a b.mp3'\n1 would be renamed, 0 kept, 1 already clean\n");
+  }
+  const ToolRun tree = RunTool(dir_, {.preview = true, .arguments = {"-r"}});
+  const std::vector<std::string> lines = Lines(tree.out);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].ends_with(":")) continue;
+    EXPECT_TRUE(i + 1 < lines.size() && !lines[i + 1].empty() && !lines[i + 1].ends_with(":"))
+        << "an empty heading: " << lines[i] << "\n"
+        << tree.out;
+  }
+  EXPECT_NE(tree.out.find("e_f.mp3 -> 'e f.mp3'\n"), std::string::npos) << tree.out;
+  if (!enters) {
+    EXPECT_EQ(tree.exit_status, 2);
+    EXPECT_NE(tree.err.find(why), std::string::npos) << tree.err;
+  } else {
+    EXPECT_EQ(tree.exit_status, 0) << tree.err;
+    EXPECT_NE(tree.out.find("c_d.mp3 -> 'c d.mp3'\n"), std::string::npos) << tree.out;
+    EXPECT_NE(tree.out.find("a_b.mp3 -> 'a b.mp3'\n"), std::string::npos) << tree.out;
+  }
 }
 
 // CTest mounts an NTFS image through ntfs-3g (NAMETIDY_SCRATCH_BASE) and

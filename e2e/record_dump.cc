@@ -2,7 +2,8 @@
 // For the tests of nametidy-here: the renames of a record, one a line:
 // D (made), F (failed) or P (the record ends before its outcome), R where
 // an undo restored it, then the old and the new name, tab-separated. Then
-// "end" if the pass's end is recorded, and "cut" if its tail was cut.
+// "stopped" if the pass's stop at the user's asking is recorded, "end" if
+// its end is, and "cut" if its tail was cut.
 #include <cstdio>
 
 #include "record.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::printf("%c%s\t%s\t%s\n", outcome, rename.restored ? "R" : "", rename.old_name.c_str(),
                 rename.new_name.c_str());
   }
+  if (reading.pass.stopped) std::printf("stopped\n");
   if (reading.pass.finished) std::printf("end\n");
   if (reading.pass.cut) std::printf("cut\n");
   return 0;

@@ -7,8 +7,8 @@
 #include "quoting.h"
 
 const char* const kHelp =
-    "Usage: nametidy-here [--recursive] [--yes] [FOLDER]\n"
-    "       nametidy-here --preview [--recursive] [FOLDER]\n"
+    "Usage: nametidy-here [--recursive] [--quiet] [--yes] [FOLDER]\n"
+    "       nametidy-here --preview [--recursive] [--quiet] [FOLDER]\n"
     "       nametidy-here --undo [--recursive] [--yes] [FOLDER]\n"
     "       nametidy-here --history [--recursive] [FOLDER]\n"
     "       nametidy-here --history --all\n"
@@ -33,6 +33,8 @@ const char* const kHelp =
     "             folder entered); with --undo, put back the last run in this\n"
     "             tree, or this folder's own last pass where that came later,\n"
     "             top folder first; with --history, list the runs in this tree\n"
+    "  -q, --quiet\n"
+    "             show of the preview only each folder's counts and the totals\n"
     "  --preview  only show the preview\n"
     "  --undo     put back the names of the folder's last pass that is not yet\n"
     "             undone: shows what it would restore and why not the rest, and\n"
@@ -81,6 +83,8 @@ Request ParseArguments(const std::vector<std::string>& argv) {
         request.all = true;
       else if (argument == "--wait")
         continue;  // read by AsksToWait, before the rest
+      else if (argument == "--quiet" || argument == "-q")
+        request.quiet = true;
       else if (argument == "--help")
         set_mode(Request::Mode::kHelp);
       else if (argument == "--version")
@@ -95,6 +99,9 @@ Request ParseArguments(const std::vector<std::string>& argv) {
   }
   if (request.all && (request.mode != Request::Mode::kHistory || request.folder != nullptr))
     Fail("--all goes with --history, and no folder (try --help)");
+  if (request.quiet && request.mode != Request::Mode::kTidy &&
+      request.mode != Request::Mode::kPreview)
+    Fail("--quiet goes with a tidy or --preview (try --help)");
   if (request.recursive && (request.all || request.mode == Request::Mode::kForget))
     Fail("--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)");
   return request;

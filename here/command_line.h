@@ -11,6 +11,7 @@ struct Request {
   bool yes = false;
   bool all = false;                     // --history of every folder
   bool recursive = false;               // the folder and every folder under it
+  bool quiet = false;                   // the preview's counts only, no lines
   const std::string* folder = nullptr;  // null: the working directory
 };
 

@@ -15,7 +15,7 @@ TEST(CommandLineTest, TakesEachRequest) {
     Mode mode;
     bool yes, all;
     const char* folder;  // null: none given
-    bool recursive = false;
+    bool recursive = false, quiet = false;
   };
   const Row rows[] = {
       {{}, Mode::kTidy, false, false, nullptr},
@@ -33,6 +33,8 @@ TEST(CommandLineTest, TakesEachRequest) {
       {{"--history", "-r"}, Mode::kHistory, false, false, nullptr, true},
       {{"--preview", "-r", "dir"}, Mode::kPreview, false, false, "dir", true},
       {{"--preview", "--wait", "--", "-dir"}, Mode::kPreview, false, false, "-dir"},
+      {{"-q", "dir"}, Mode::kTidy, false, false, "dir", false, true},
+      {{"--preview", "--quiet", "-r"}, Mode::kPreview, false, false, nullptr, true, true},
   };
   for (const Row& row : rows) {
     std::vector<std::string> argv = {"nametidy-here"};
@@ -43,6 +45,7 @@ TEST(CommandLineTest, TakesEachRequest) {
     EXPECT_EQ(request.yes, row.yes) << what;
     EXPECT_EQ(request.all, row.all) << what;
     EXPECT_EQ(request.recursive, row.recursive) << what;
+    EXPECT_EQ(request.quiet, row.quiet) << what;
     EXPECT_EQ(request.folder ? *request.folder : "(none)", row.folder ? row.folder : "(none)")
         << what;
   }
@@ -64,6 +67,7 @@ TEST(CommandLineTest, RefusesWhatItCannotTake) {
        "--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)"},
       {{"--forget", "-r"},
        "--recursive goes with a tidy, --preview, --undo or --history of one folder (try --help)"},
+      {{"--undo", "-q"}, "--quiet goes with a tidy or --preview (try --help)"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> argv = {"nametidy-here"};

@@ -142,7 +142,7 @@ std::vector<ListedEntry> Entries(const Listing& listing) {
 }
 
 Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& holders,
-                        std::string* text) {
+                        std::string* text, bool lines) {
   Previewed shown;
   shown.before = ListFolder(folder);
   const bool folds_case = DirectoryFoldsCase(shown.before.names);
@@ -160,7 +160,10 @@ Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& ho
     if (line.outcome != PreviewLine::Outcome::kClean)
       shown.promises[line.entry] =
           (line.outcome == PreviewLine::Outcome::kRenamed ? kToRename : kToKeep) | kStill;
-    if (text) *text += FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style);
+    if (line.outcome == PreviewLine::Outcome::kRenamed && line.old_name.starts_with('.'))
+      shown.hidden.Add(ShownName(line.old_name));
+    if (text && lines)
+      *text += FormatLine(kListedNamesNeedShowing ? ShownLine(line).line() : line, style);
   });
   if (text) *text += FormatSummary(shown.counts);
   if (text && shown.counts.renamed > 0 && !DirectoryWritable())
@@ -193,18 +196,20 @@ Reconciled Reconcile(const Folder& folder, Previewed& shown, const NameIndex<Nam
 
 PassOutcome PassWithRecord(const Folder& folder, FolderRecords& records, Previewed& shown,
                            const NameIndex<NameTable>& listed, const Reconciled& reconciled,
-                           const RunTie& run) {
+                           const RunTie& run, ProgressLine* progress) {
   PassOutcome outcome;
   RecordFile file;
   outcome.record_path = BeginRecord(folder, records, shown.before.names.size(), file, run.id);
   if (run.begun) run.begun(outcome.record_path);
   RecordSinkOf sink(file);
   Recorder recorder(sink, listed, shown.promises, reconciled.now.names.size(), shown.rules);
+  recorder.ShowProgress(progress);
   RunPass(recorder);
   outcome.report = recorder.report();
   outcome.kept = reconciled.still_promised - outcome.report.promised_renamed;
   outcome.record_error = recorder.Finish(Now(), outcome.kept);
   outcome.stopped = outcome.record_error != 0 && recorder.stopped();
+  outcome.stopped_at_asking = recorder.stopped_at_asking();
   // Whole, on the disk and where the undo looks for it?
   if (outcome.record_error == 0) outcome.lost = file.CheckAt(outcome.record_path);
   return outcome;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "here.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "name_table.h"
 #include "open_folder.h"
@@ -53,12 +54,14 @@ struct Previewed {
   NameRules rules;                // the preview's, which the pass keeps to
   ListingCounts counts;
   std::vector<std::uint8_t> promises;  // Promise bits, by entry for now
+  HiddenRenames hidden;                // the hidden entries it renames, as shown
 };
 
 // The preview of the folder entered, `folder`, as nametidy-preview lists
-// it, its lines and counts appended to `text` (none where null).
+// it, its lines (without `lines`, none) and counts appended to `text`
+// (none where null).
 Previewed PreviewFolder(const Folder& folder, const std::vector<StateHolder>& holders,
-                        std::string* text);
+                        std::string* text, bool lines = true);
 
 // The folder as it is after the question, against the preview's listing.
 struct Reconciled {
@@ -77,10 +80,11 @@ Reconciled Reconcile(const Folder& folder, Previewed& shown, const NameIndex<Nam
 struct PassOutcome {
   std::string record_path;
   PassReport report;
-  std::size_t kept = 0;           // what the preview listed, is still there, and was not renamed
-  std::int32_t record_error = 0;  // 0, or why the record could not be written
-  bool stopped = false;           // the pass stopped renaming for that
-  std::string lost;               // else what became of the record at its path, where not whole
+  std::size_t kept = 0;            // what the preview listed, is still there, and was not renamed
+  std::int32_t record_error = 0;   // 0, or why the record could not be written
+  bool stopped = false;            // the pass stopped renaming for that
+  bool stopped_at_asking = false;  // the user asked the pass to stop, and it did
+  std::string lost;                // else what became of the record at its path, where not whole
 };
 
 // The run a pass is one of: its id (0: none), and what is done once the
@@ -92,7 +96,8 @@ struct RunTie {
 };
 
 // The pass, made in this process by the pass's own loop, with every rename
-// recorded as the platform makes it.
+// recorded as the platform makes it, and counted on `progress` (none where
+// null); stopped before its next rename where the user asks (StopAsked).
 PassOutcome PassWithRecord(const Folder& folder, FolderRecords& records, Previewed& shown,
                            const NameIndex<NameTable>& listed, const Reconciled& reconciled,
-                           const RunTie& run = {});
+                           const RunTie& run = {}, ProgressLine* progress = nullptr);

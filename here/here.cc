@@ -289,6 +289,7 @@ std::string HistoryLine(std::size_t number, const PassRecord& pass) {
     if (failed > 0) line += ", " + std::to_string(failed) + " kept";
   }
   if (unknown > 0) line += ", " + std::to_string(unknown) + " perhaps renamed";
+  if (pass.stopped) line += ", stopped";
   if (!pass.finished) line += ", cut short";
   if (made > 0 && restored == made)
     line += ", undone";

@@ -165,7 +165,7 @@ std::string LocalTime(std::int64_t seconds);
 // The line of --history for the pass `number` of the folder: when, where,
 // the renames made, those that failed (kept, in the preview's words) and
 // the one a cut left without its outcome (perhaps renamed), and whether it
-// was cut short or undone; or that it was cut short before it began. A
+// was stopped, cut short or undone; or that it was cut short before it began. A
 // pass that ended says its own closing line's counts, where its record
 // holds them.
 std::string HistoryLine(std::size_t number, const PassRecord& pass);

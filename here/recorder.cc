@@ -7,6 +7,7 @@
 #include "folder.h"
 #include "folder_listing.h"
 #include "here_names.h"
+#include "progress.h"
 #include "quoting.h"
 #include "record_store.h"
 #include "state_files.h"
@@ -28,16 +29,22 @@ std::int32_t RecordSinkOf::error() const noexcept { return file_.error(); }
 
 Recorder::Recorder(RecordSink& file, const NameIndex<NameTable>& listed,
                    std::vector<std::uint8_t>& promises, std::size_t entries, const NameRules& held,
-                   void (*tell)(std::string_view))
+                   void (*tell)(std::string_view), bool (*stop_asked)() noexcept)
     : file_(file),
       listed_(listed),
       promises_(promises),
       given_(2 * entries),
       held_(held),
-      tell_(tell) {}
+      tell_(tell),
+      stop_asked_(stop_asked) {}
 
 bool Recorder::Renaming(const NameString& old_name, const NameString& new_name) noexcept {
-  if (error_ != 0) return false;
+  if (error_ != 0 || asked_) return false;
+  // Asked between two renames: the one before is whole, with its outcome.
+  if (stop_asked_()) {
+    asked_ = true;
+    return false;
+  }
   if (Held(ViewName(old_name))) return false;  // as the preview said
   const std::string_view old_recorded = RecordedName(ViewName(old_name), old_room_),
                          new_recorded = RecordedName(ViewName(new_name), new_room_);
@@ -57,6 +64,7 @@ void Recorder::Renamed(const NameString& old_name, const NameString& new_name,
                        const EntryIdentity& identity) noexcept {
   buffer_.Done(identity);
   ++made_;
+  if (progress_) progress_->Entry();
   const std::string_view old_view = ViewName(old_name);
   // An entry renamed before in this pass, listed again under the name this
   // pass gave it; another link of the same file is an entry of its own.
@@ -101,6 +109,7 @@ void Recorder::NotRenamed(const NameString& old_name, const NameString&,
 
 std::int32_t Recorder::Finish(std::int64_t time, std::uint64_t kept) noexcept {
   if (error_ == 0) finishing_ = true;
+  if (asked_) buffer_.Stopped(time);
   buffer_.End(time, made_, report_.again, kept);
   if (error_ == 0 && !file_.Append(buffer_.bytes())) error_ = file_.error();
   if (error_ == 0 && !file_.Sync()) error_ = file_.error();

@@ -18,7 +18,9 @@
 #include "name_string.h"
 #include "preview.h"
 #include "record.h"
+#include "stop.h"
 
+class ProgressLine;
 class RecordFile;
 
 // What the preview said of each entry of its listing, and what became of
@@ -77,10 +79,14 @@ class Recorder {
   // holds.
   // `held`: the rules of the preview, whose held names (the entries that
   // hold the records) are kept.
-  // `tell`: where the lines told during the pass go.
+  // `tell`: where the lines told during the pass go; `stop_asked`:
+  // whether the user asked the pass to stop, which it does before its
+  // next rename.
   Recorder(RecordSink& file, const NameIndex<NameTable>& listed,
            std::vector<std::uint8_t>& promises, std::size_t entries, const NameRules& held,
-           void (*tell)(std::string_view) = Say);
+           void (*tell)(std::string_view) = Say, bool (*stop_asked)() noexcept = StopAsked);
+  // Counts each rename made on `line` too.
+  void ShowProgress(ProgressLine* line) noexcept { progress_ = line; }
   bool Renaming(const NameString& old_name, const NameString& new_name) noexcept;
   void Renamed(const NameString& old_name, const NameString& new_name,
                const EntryIdentity& identity) noexcept;
@@ -88,8 +94,10 @@ class Recorder {
   // Whether the pass stopped renaming because its record could not be
   // written: else an error of Finish's came after its last rename.
   bool stopped() const noexcept { return error_ != 0 && !finishing_; }
-  // Writes the last outcome and the end, and flushes the record to disk:
-  // 0 or the error.
+  // Whether the pass stopped renaming at the user's asking.
+  bool stopped_at_asking() const noexcept { return asked_; }
+  // Writes the last outcome, the stop where the user asked for one, and the
+  // end, and flushes the record to disk: 0 or the error.
   // `kept`: the closing line's count of entries kept.
   std::int32_t Finish(std::int64_t time, std::uint64_t kept) noexcept;
   const PassReport& report() const { return report_; }
@@ -111,6 +119,9 @@ class Recorder {
   GivenNames given_;  // the names this pass gave, with the serials of their entries
   const NameRules& held_;
   void (*tell_)(std::string_view);
+  bool (*stop_asked_)() noexcept;
+  ProgressLine* progress_ = nullptr;
+  bool asked_ = false;  // the user asked to stop, and the pass did
   std::uint64_t made_ = 0;
   PassReport report_;
   bool told_ = false;

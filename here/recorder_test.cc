@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -65,9 +66,14 @@ struct Recorded {
   std::vector<bool> asked;  // Renaming's answer, by visit
   PassReport report;
   int error = 0;
-  bool stopped = false;
+  bool stopped = false, stopped_at_asking = false;
   PassRecord pass;  // as its record reads back
 };
+
+// A stop the user asks for once the pass has asked to rename `stop_at`
+// entries (never where negative).
+int stop_at = -1, renamings = 0;
+bool StopAtItsTurn() noexcept { return stop_at >= 0 && renamings++ >= stop_at; }
 
 Recorded Record(const std::vector<Listed>& preview, const std::vector<Visit>& visits,
                 MemorySink& sink, const std::vector<std::string>& held = {}) {
@@ -82,7 +88,8 @@ Recorded Record(const std::vector<Listed>& preview, const std::vector<Visit>& vi
   rules.held = held;
   Recorded recorded;
   told.clear();
-  Recorder recorder(sink, index, promises, visits.size(), rules, Tell);
+  renamings = 0;
+  Recorder recorder(sink, index, promises, visits.size(), rules, Tell, StopAtItsTurn);
   for (const Visit& visit : visits) {
     const NameString old_name = MakeName(visit.old_name), new_name = MakeName(visit.new_name);
     const bool asked = recorder.Renaming(old_name, new_name);
@@ -98,6 +105,7 @@ Recorded Record(const std::vector<Listed>& preview, const std::vector<Visit>& vi
   }
   recorded.error = recorder.Finish(1000, 7);
   recorded.stopped = recorder.stopped();
+  recorded.stopped_at_asking = recorder.stopped_at_asking();
   recorded.report = recorder.report();
   EntryBuffer head;
   head.Begin(999, names.size(), true, EntryIdentity{}, FolderMarks{}, "/f");
@@ -268,6 +276,41 @@ TEST(RecorderTest, RenamesOnlyWhatItCanRecord) {
     EXPECT_EQ(recorded.pass.finished, row.finished) << row.what;
     EXPECT_EQ(recorded.error, row.error) << row.what;
     EXPECT_EQ(recorded.stopped, row.stopped) << row.what;
+  }
+}
+
+TEST(RecorderTest, StopsBeforeTheNextRenameWhenAskedAndRecordsTheStop) {
+  struct Row {
+    const char* what;
+    int stop_at;              // the renames asked for before the stop
+    std::vector<bool> asked;  // by visit
+  };
+  const Row rows[] = {
+      {"no stop", -1, {true, true, true}},
+      {"a stop before the first rename", 0, {false, false, false}},
+      {"a stop after the first rename", 1, {true, false, false}},
+      {"a stop after the last rename", 3, {true, true, true}},
+  };
+  const std::vector<Visit> visits = {{"a_1", "a 1"}, {"b_1", "b 1", false}, {"c_1", "c 1"}};
+  for (const Row& row : rows) {
+    MemorySink sink;
+    stop_at = row.stop_at;
+    const Recorded recorded =
+        Record({{"a_1", kRename}, {"b_1", kRename}, {"c_1", kRename}}, visits, sink);
+    stop_at = -1;
+    EXPECT_EQ(recorded.asked, row.asked) << row.what;
+    const std::size_t made =
+        static_cast<std::size_t>(std::count(row.asked.begin(), row.asked.end(), true));
+    // Each rename asked for with its outcome, the stop after them, then the end.
+    ASSERT_EQ(recorded.pass.renames.size(), made) << row.what;
+    for (const RecordedRename& rename : recorded.pass.renames)
+      EXPECT_NE(rename.outcome, RecordedRename::Outcome::kPending) << row.what;
+    const bool stopped = row.stop_at >= 0 && row.stop_at < 3;
+    EXPECT_EQ(recorded.stopped_at_asking, stopped) << row.what;
+    EXPECT_EQ(recorded.pass.stopped, stopped) << row.what;
+    EXPECT_TRUE(recorded.pass.finished) << row.what;
+    EXPECT_FALSE(recorded.stopped) << row.what;  // not for want of a record
+    EXPECT_EQ(recorded.error, 0) << row.what;
   }
 }
 

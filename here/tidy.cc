@@ -19,15 +19,19 @@
 #include "here.h"
 #include "here_names.h"
 #include "here_records.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
+#include "paged_preview.h"
 #include "preview.h"
+#include "progress.h"
 #include "quoting.h"
 #include "record.h"
 #include "record_store.h"
 #include "recorder.h"
 #include "rename_pass.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "tidy_tree.h"
 
@@ -36,11 +40,12 @@ namespace {
 // Asks whether to make the pass the preview showed: nothing, to go on, or
 // the status to end with.
 std::optional<int> Confirm(const Request& request, const Folder& folder,
-                           const ListingCounts& counts) {
+                           const ListingCounts& counts, const std::string& warning) {
   if (counts.renamed == 0) {
     Say("\nNothing to rename.\n");
     return 0;
   }
+  Say(warning);
   if (!folder.stable)
     Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
         "entry by its kind, size and modification time, unverified.\n");
@@ -64,6 +69,7 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
   closing += ", " + std::to_string(outcome.kept) + " kept";
   if (!reconciled.changed.empty())
     closing += ", " + std::to_string(reconciled.changed.size()) + " changed by others";
+  if (outcome.stopped_at_asking) closing += "; stopped as asked";
   Say(closing + ".\n");
   const std::string renamed = std::to_string(report.renamed + report.again) + " renamed";
   if (outcome.stopped) {
@@ -89,6 +95,13 @@ int Report(const PassOutcome& outcome, const Reconciled& reconciled) {
                           outcome.lost + "; " + renamed + ", which no undo can put back\n");
     return 2;
   }
+  if (outcome.stopped_at_asking) {
+    Say(report.renamed + report.again == 0
+            ? "Stopped before the first rename; nothing was renamed.\n"
+            : "Stopped after the rename in hand, recorded in " + record_path +
+                  "; nametidy-here --undo puts the names back.\n");
+    return kStoppedStatus;
+  }
   if (report.renamed + report.again == 0) {
     Say("Recorded in " + record_path + "; nothing was renamed.\n");
     return report.failed == 0 ? 0 : 2;
@@ -105,14 +118,25 @@ int Tidy(const Request& request) {
   const Folder folder = OpenFolder(request.folder);
   FolderRecords records;
   const bool preview_only = request.mode == Request::Mode::kPreview;
+  const HomeStand stand = preview_only ? HomeStand::kApart : StandOf(folder);
+  if (request.yes) RefuseYesAtHome(stand, folder);
   if (!preview_only) OpenRecords(records, folder);
-  Say("Folder: " + ShellQuote(folder.path) + "\n\n");
-  std::string text;
-  Previewed shown = PreviewFolder(folder, StateHolders(), &text);
-  Say(text);
+  std::string text = "Folder: " + ShellQuote(folder.path) + "\n\n";
+  Previewed shown = PreviewFolder(folder, StateHolders(), &text, !request.quiet);
+  SayPreview(text);
   if (preview_only) return 0;
-  if (const std::optional<int> status = Confirm(request, folder, shown.counts)) return *status;
+  const std::string warning =
+      stand == HomeStand::kApart ? std::string() : HomeWarning(stand, folder, shown.hidden, false);
+  if (const std::optional<int> status = Confirm(request, folder, shown.counts, warning))
+    return *status;
   const NameIndex<NameTable> listed(shown.before.names);
   const Reconciled reconciled = Reconcile(folder, shown, listed);
-  return Report(PassWithRecord(folder, records, shown, listed, reconciled), reconciled);
+  CatchStop();
+  PassOutcome outcome;
+  {
+    ProgressLine progress(1, "renamed");
+    outcome = PassWithRecord(folder, records, shown, listed, reconciled, {}, &progress);
+  }
+  ReleaseStop();
+  return Report(outcome, reconciled);
 }

@@ -15,12 +15,16 @@
 #include "here.h"
 #include "here_names.h"
 #include "here_records.h"
+#include "home_guard.h"
 #include "listing.h"
 #include "open_folder.h"
+#include "paged_preview.h"
+#include "progress.h"
 #include "quoting.h"
 #include "record_store.h"
 #include "run_record.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "tree_walk.h"
 
@@ -70,9 +74,12 @@ class RunRecordFile {
       Fail("cannot write the run's record " + path_ + ": " + DescribeError(file_.error()) +
            "; nothing renamed there");
   }
-  // Ends the run's record: false where it cannot.
-  bool End(std::uint64_t passed, std::uint64_t renamed, std::uint64_t kept, std::uint64_t failed) {
+  // Ends the run's record, with its stop where the user asked for one:
+  // false where it cannot.
+  bool End(std::uint64_t passed, std::uint64_t renamed, std::uint64_t kept, std::uint64_t failed,
+           bool stopped) {
     RunBuffer entry;
+    if (stopped) entry.Stopped(Now());
     entry.End(Now(), passed, renamed, kept, failed);
     return file_.Append(entry.bytes()) && file_.Sync();
   }
@@ -86,29 +93,39 @@ class RunRecordFile {
 
 // Tells on standard error what kept a folder of the tree from being done.
 void TellNotDone(const std::string& message) {
+  Say("");  // the progress line off the terminal first
   std::fflush(stdout);
   WriteText(stderr, "nametidy-here: " + message + "\n");
 }
 
-// Previews the folder `index` of `tree`, showing its lines where it has
-// work, and adds it to `totals`.
+// Previews the folder `index` of `tree`, its lines (its counts alone where
+// `quiet`) appended to `text` where it has work, and adds it to `totals`, and the hidden entries it
+// renames to `hidden`, by their paths in the tree.
 Planned PreviewTreeFolder(const FolderTree& tree, std::size_t index,
-                          const std::vector<StateHolder>& holders, TreeTotals& totals) {
+                          const std::vector<StateHolder>& holders, TreeTotals& totals,
+                          HiddenRenames& hidden, std::string& text, bool quiet) {
   Planned planned;
   const std::string path = tree.PathOf(index);
   try {
     const Folder folder = OpenFolder(&path, "left as it is");
     if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
       Fail(ShellQuote(path) + " was replaced while the tree was read");
-    std::string text;
-    const Previewed shown = PreviewFolder(folder, holders, &text);
+    std::string lines;
+    const Previewed shown = PreviewFolder(folder, holders, &lines, !quiet);
     planned.read = true;
     planned.digest = DigestOfListing(Entries(shown.before));
     planned.renamed = shown.counts.renamed;
     planned.kept = shown.counts.kept;
     AddToTotals(shown.counts, totals);
+    // The folder's path within the tree's top ("/" or "C:\\" ends in its
+    // separator), with a separator after it; empty for the top.
+    const std::string& top = tree[tree.size() - 1].name;
+    const std::size_t skip = top.ends_with(kPathSeparator) ? top.size() : top.size() + 1;
+    const std::string within = path.size() > skip ? path.substr(skip) + kPathSeparator : "";
+    for (const std::string& name : shown.hidden.names) hidden.Add(within + name);
+    hidden.count += shown.hidden.count - shown.hidden.names.size();
     if (shown.counts.renamed + shown.counts.kept > 0)
-      Say("Folder: " + ShellQuote(folder.path) + "\n\n" + text + "\n");
+      text += "Folder: " + ShellQuote(folder.path) + "\n\n" + lines + "\n";
   } catch (const Failure& failure) {
     TellNotDone(failure.message);
     ++totals.unread;
@@ -121,13 +138,14 @@ struct RunCounts {
   std::size_t passed = 0, renamed = 0, kept = 0;
   std::size_t not_done = 0;  // folders with work left as they are
   bool stopped = false;      // a record could not be written: the run stopped
+  bool asked = false;        // the user asked the run to stop, and it did
 };
 
 // Passes the folder `index` of the tree at its turn, recorded as one of
 // `run`: Fail()s where it is not done.
 void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& planned,
                     const std::vector<StateHolder>& holders, const KeyIndex& keys,
-                    RunRecordFile& run, RunCounts& counts) {
+                    RunRecordFile& run, RunCounts& counts, ProgressLine& progress) {
   const std::string path = tree.PathOf(index);
   const Folder folder = OpenFolder(&path, "left as it is");
   if (!SameFolder(folder.identity, tree[index].identity, kRecordUnit))
@@ -146,9 +164,11 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
   const Reconciled reconciled = Reconcile(folder, shown, listed);
   const PassOutcome outcome = PassWithRecord(
       folder, records, shown, listed, reconciled,
-      RunTie{run.id(), [&](const std::string& record_path) { run.Pass(folder, record_path); }});
+      RunTie{run.id(), [&](const std::string& record_path) { run.Pass(folder, record_path); }},
+      &progress);
   const PassReport& report = outcome.report;
   ++counts.passed;
+  counts.asked = outcome.stopped_at_asking;
   counts.renamed += report.renamed;
   counts.kept += outcome.kept;
   Say(ShellQuote(folder.path) + ": " + std::to_string(report.renamed) + " renamed" +
@@ -157,7 +177,7 @@ void PassTreeFolder(const FolderTree& tree, std::size_t index, const Planned& pl
       (reconciled.changed.empty()
            ? std::string()
            : ", " + std::to_string(reconciled.changed.size()) + " changed by others") +
-      "\n");
+      (counts.asked ? "; stopped as asked" : "") + "\n");
   if (outcome.stopped) {
     counts.stopped = true;
     Fail("the record " + outcome.record_path +
@@ -202,6 +222,8 @@ void OpenRuns(FolderRecords& runs, bool make) {
 int TidyTree(const Request& request) {
   const Folder top = OpenFolder(request.folder);
   const bool preview_only = request.mode == Request::Mode::kPreview;
+  const HomeStand stand = preview_only ? HomeStand::kApart : StandOf(top);
+  if (request.yes) RefuseYesAtHome(stand, top);
   FolderRecords runs;
   // Made before the tree is read, so that a state folder made within it
   // changes no folder's listing between the preview and the pass.
@@ -217,9 +239,18 @@ int TidyTree(const Request& request) {
                 ": the code page has no exact form of its name; left as it is");
     ++totals.unread;
   }
-  for (std::size_t i = 0; i < tree.size(); ++i)
-    planned[i] = PreviewTreeFolder(tree, i, holders, totals);
-  Say(FormatTreeTotals(totals));
+  HiddenRenames hidden;
+  // Said folder by folder, or where it may go through the pager, whole.
+  const bool may_page = MayPage();
+  std::string text;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    planned[i] = PreviewTreeFolder(tree, i, holders, totals, hidden, text, request.quiet);
+    if (!may_page) {
+      Say(text);
+      text.clear();
+    }
+  }
+  SayPreview(text + FormatTreeTotals(totals));
   if (preview_only)
     return totals.unread > 0 ? RunStatus(totals.unread, totals.folders + totals.unread) : 0;
   std::size_t to_pass = 0;
@@ -233,6 +264,7 @@ int TidyTree(const Request& request) {
   if (!top.stable)
     Say("\nThis file system keeps no lasting identity of entries: an undo will match each\n"
         "entry by its kind, size and modification time, unverified.\n");
+  if (stand != HomeStand::kApart) Say(HomeWarning(stand, top, hidden, true));
   if (!request.yes && !Ask(std::string("\n").append(Question(totals.renamed, to_pass)))) {
     Say("Nothing renamed.\n");
     return 1;
@@ -242,26 +274,42 @@ int TidyTree(const Request& request) {
   const KeyIndex keys(runs);
   Say("\n");
   RunCounts counts;
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    if (planned[i].renamed == 0) continue;
-    if (counts.stopped) {  // the folders after the stop, each left as it is
-      ++counts.not_done;
-      continue;
-    }
-    try {
-      PassTreeFolder(tree, i, planned[i], holders, keys, run, counts);
-    } catch (const Failure& failure) {
-      TellNotDone(failure.message);
-      ++counts.not_done;
+  CatchStop();
+  std::size_t left = to_pass;  // folders with renames not yet begun
+  {
+    ProgressLine progress(to_pass, "renamed");
+    for (std::size_t i = 0; i < tree.size() && !counts.stopped && !counts.asked; ++i) {
+      if (planned[i].renamed == 0) continue;
+      // Between two folders: none is begun that the user asked not to be.
+      if (StopAsked()) {
+        counts.asked = true;
+        break;
+      }
+      --left;
+      try {
+        PassTreeFolder(tree, i, planned[i], holders, keys, run, counts, progress);
+      } catch (const Failure& failure) {
+        TellNotDone(failure.message);
+        ++counts.not_done;
+      }
+      progress.FolderDone();
     }
   }
-  const bool ended = run.End(counts.passed, counts.renamed, counts.kept, counts.not_done);
+  // A record that could not be written stopped the run: the folders not
+  // begun are left as they are.
+  if (counts.stopped) counts.not_done += left;
+  const bool ended =
+      run.End(counts.passed, counts.renamed, counts.kept, counts.not_done, counts.asked);
+  ReleaseStop();
   std::string closing =
       std::to_string(counts.renamed) + " renamed in " + std::to_string(counts.passed) +
       (counts.passed == 1 ? " folder, " : " folders, ") + std::to_string(counts.kept) + " kept";
   if (counts.not_done > 0)
     closing += "; " + std::to_string(counts.not_done) +
                (counts.not_done == 1 ? " folder" : " folders") + " not done";
+  if (counts.asked)
+    closing += "; stopped as asked, " + std::to_string(left) +
+               (left == 1 ? " folder" : " folders") + " not begun";
   Say(std::string("\n").append(closing) + ".\n");
   if (counts.passed > 0)
     Say("Recorded as a run in " + run.path() + "; nametidy-here --undo -r " + ShellQuote(top.path) +
@@ -271,5 +319,6 @@ int TidyTree(const Request& request) {
                 DescribeError(run.error()) + "); each folder's pass is recorded whole");
     return counts.not_done + totals.unread == asked ? 2 : 3;
   }
+  if (counts.asked) return kStoppedStatus;
   return RunStatus(counts.not_done + totals.unread, asked);
 }

@@ -24,6 +24,7 @@
 #include "record_store.h"
 #include "rename.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "undo_steps.h"
 #include "undo_tree.h"
@@ -281,7 +282,7 @@ void RestoreStep(const UndoStep& step, const RecordedRename& rename, bool stable
 
 }  // namespace
 
-Applied Apply(const Picked& picked, const Plan& plan) {
+Applied Apply(const Picked& picked, const Plan& plan, ProgressLine* progress) {
   RecordFile file;
   const std::uint64_t start = BeginUndoRecord(file, picked.path, picked.pass, plan.planned);
   Say("\n");
@@ -289,8 +290,14 @@ Applied Apply(const Picked& picked, const Plan& plan) {
   applied.failed = plan.refused;
   for (const UndoStep& step : picked.steps) {
     if (step.refusal != UndoStep::Refusal::kNone) continue;
+    if (StopAsked()) {
+      applied.asked = true;
+      break;
+    }
+    const std::size_t restored = applied.restored;
     RestoreStep(step, picked.pass.renames[step.index], picked.pass.stable, picked.path, file,
                 applied);
+    if (progress && applied.restored > restored) progress->Entry();
     if (!applied.stopped.empty()) break;
   }
   // An undo that put nothing back leaves no trace in the record.
@@ -304,12 +311,16 @@ int ReportUndo(const Applied& applied) {
   Say(std::to_string(applied.restored) + " restored" +
       (applied.failed > 0 ? ", " + std::to_string(applied.failed) + " not restored"
                           : std::string()) +
-      ".\n");
+      (applied.asked ? "; stopped as asked" : "") + ".\n");
   if (!applied.stopped.empty()) {
     if (applied.restored == 0) Fail(applied.stopped + "; the undo stopped there");
     std::fflush(stdout);
     WriteText(stderr, "nametidy-here: " + applied.stopped + "; the undo stopped there\n");
     return 3;  // done in part
+  }
+  if (applied.asked) {
+    Say("Stopped after the rename back in hand; nametidy-here --undo puts back the rest.\n");
+    return kStoppedStatus;
   }
   return applied.restored == 0 ? 2 : applied.failed > 0 ? 3 : 0;
 }
@@ -327,5 +338,12 @@ int Undo(const Request& request) {
   TellPassPicked(folder, picked);
   const Plan plan = ShowPlan(picked);
   if (const std::optional<int> status = ConfirmPlan(request, folder, plan)) return *status;
-  return ReportUndo(Apply(picked, plan));
+  CatchStop();
+  Applied applied;
+  {
+    ProgressLine progress(1, "restored");
+    applied = Apply(picked, plan, &progress);
+  }
+  ReleaseStop();
+  return ReportUndo(applied);
 }

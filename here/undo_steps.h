@@ -11,6 +11,7 @@
 #include "here.h"
 #include "here_records.h"
 #include "open_folder.h"
+#include "progress.h"
 #include "record.h"
 #include "undo.h"
 
@@ -42,5 +43,6 @@ struct Plan {
 Plan ShowPlan(const Picked& picked, bool show = true);
 
 // Makes the renames back that the plan holds, each recorded in the record
-// of the pass picked, until one cannot be recorded.
-Applied Apply(const Picked& picked, const Plan& plan);
+// of the pass picked and counted on `progress` (none where null), until
+// one cannot be recorded or the user asks to stop (StopAsked).
+Applied Apply(const Picked& picked, const Plan& plan, ProgressLine* progress = nullptr);

@@ -22,6 +22,7 @@
 #include "record_store.h"
 #include "run_record.h"
 #include "state_files.h"
+#include "stop.h"
 #include "system_error.h"
 #include "tidy_tree.h"
 #include "tree_walk.h"
@@ -269,12 +270,13 @@ struct UndoCounts {
   std::size_t restored = 0, not_restored = 0;
   std::size_t not_done = 0;  // folders left as they are
   bool stopped = false;      // a record could not be written: the undo stopped
+  bool asked = false;        // the user asked the undo to stop, and it did
 };
 
 // Undoes the pass of one folder at its turn, and tells the tree the names
 // its subfolders bear again: Fail()s where it is not done.
 void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
-                const FolderUndo& undo, UndoCounts& counts) {
+                const FolderUndo& undo, UndoCounts& counts, ProgressLine& progress) {
   Folder folder;
   FolderRecords records;
   const Picked picked = PlanFolder(tree, undo.where, run, keys, folder, records);
@@ -283,13 +285,14 @@ void UndoFolder(FolderTree& tree, const RunRecord& run, const KeyIndex& keys,
          " changed while the question waited; left as it is: nametidy-here --undo " +
          ShellQuote(folder.path) + " shows its undo anew");
   const Plan plan = ShowPlan(picked, false);
-  const Applied applied = Apply(picked, plan);
+  const Applied applied = Apply(picked, plan, &progress);
+  counts.asked = applied.asked;
   counts.restored += applied.restored;
   counts.not_restored += applied.failed;
   Say(ShellQuote(folder.path) + ": " + std::to_string(applied.restored) + " restored" +
       (applied.failed > 0 ? ", " + std::to_string(applied.failed) + " not restored"
                           : std::string()) +
-      "\n");
+      (applied.asked ? "; stopped as asked" : "") + "\n");
   std::vector<FolderTree::Rename> renamed;
   for (const std::size_t index : applied.renamed_back) {
     const RecordedRename& rename = picked.pass.renames[index];
@@ -370,20 +373,31 @@ int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
   }
   RequireTopStill(top, "nothing restored");
   UndoCounts counts;
-  for (const FolderUndo& undo : undos) {
-    if (counts.stopped) break;
-    if (undo.restore == 0) {
-      counts.not_restored += undo.refused;
-      continue;
-    }
-    try {
-      UndoFolder(tree, run, keys, undo, counts);
-    } catch (const Failure& failure) {
-      std::fflush(stdout);
-      WriteText(stderr, "nametidy-here: " + failure.message + "\n");
-      ++counts.not_done;
+  CatchStop();
+  {
+    ProgressLine progress(folders, "restored");
+    for (const FolderUndo& undo : undos) {
+      if (counts.stopped || counts.asked) break;
+      if (undo.restore == 0) {
+        counts.not_restored += undo.refused;
+        continue;
+      }
+      if (StopAsked()) {
+        counts.asked = true;
+        break;
+      }
+      try {
+        UndoFolder(tree, run, keys, undo, counts, progress);
+      } catch (const Failure& failure) {
+        Say("");  // the progress line off the terminal first
+        std::fflush(stdout);
+        WriteText(stderr, "nametidy-here: " + failure.message + "\n");
+        ++counts.not_done;
+      }
+      progress.FolderDone();
     }
   }
+  ReleaseStop();
   Say("\n" + std::to_string(counts.restored) + " restored" +
       (counts.not_restored > 0 ? ", " + std::to_string(counts.not_restored) + " not restored"
                                : std::string()) +
@@ -391,7 +405,12 @@ int UndoRun(const Request& request, const Folder& top, FolderTree& tree,
            ? "; " + std::to_string(counts.not_done + failed) +
                  (counts.not_done + failed == 1 ? " folder" : " folders") + " left as they are"
            : std::string()) +
-      ".\n");
+      (counts.asked ? "; stopped as asked" : "") + ".\n");
+  if (counts.asked) {
+    Say("Stopped after the rename back in hand; nametidy-here --undo -r " + ShellQuote(top.path) +
+        " puts back the rest.\n");
+    return kStoppedStatus;
+  }
   if (counts.restored == 0) return 2;
   return counts.not_restored + counts.not_done + failed > 0 ? 3 : 0;
 }

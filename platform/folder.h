@@ -57,7 +57,8 @@ inline std::array<char, kNameCapacity + 1> TerminatedName(const NameString& name
 
 // Two ways into a folder, which differ on Windows on purpose: EnterDirectory
 // takes the path as nametidy-preview is given it, bytes of the ANSI code
-// page (SetCurrentDirectoryA, as the pass's byte-string calls read names);
+// page, as the pass's byte-string calls read names (turned into UTF-16 for
+// SetCurrentDirectoryW, which reaches a path as long as EnterFolder's);
 // EnterFolder takes UTF-8 (SetCurrentDirectoryW), and so reaches a folder
 // whose path the code page cannot spell, and holds the folder entered.
 

@@ -68,7 +68,12 @@ void CloseSearch(DirectorySearch& search) noexcept {
 }
 
 std::int32_t EnterDirectory(const char* dir) {
-  return SetCurrentDirectoryA(dir) ? 0 : static_cast<std::int32_t>(GetLastError());
+  // In UTF-16, as EnterFolder: SetCurrentDirectoryA takes no path of
+  // MAX_PATH characters or more, where the W call may.
+  const Converted<std::wstring> wide = WideFromAnsi(dir);
+  if (!wide) return static_cast<std::int32_t>(wide.error);
+  if (wide.text.empty()) return ERROR_PATH_NOT_FOUND;
+  return SetCurrentDirectoryW(wide.text.c_str()) ? 0 : static_cast<std::int32_t>(GetLastError());
 }
 
 std::int32_t EnterFolder(const std::string& folder) {

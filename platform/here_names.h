@@ -44,6 +44,10 @@ std::string ListedName(std::string_view name);
 // at `path`: the log's path; else empty.
 std::string LegacyLogNaming(const std::string& path);
 
+// The user's home folder: HOME on POSIX, USERPROFILE on Windows, where it
+// is an absolute path; else empty.
+std::string UserHomeFolder();
+
 // The user's state folder for nametidy (see StateFolder), or empty; and
 // why it is empty, in words.
 std::string UserStateFolder();

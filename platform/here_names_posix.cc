@@ -22,6 +22,11 @@ const bool kListedNamesNeedShowing = false;
 // nametidy-here 1.2 ran on Windows alone.
 std::string LegacyLogNaming(const std::string&) { return {}; }
 
+std::string UserHomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? std::string(home) : std::string();
+}
+
 std::string UserStateFolder() {
   return StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }

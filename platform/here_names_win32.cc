@@ -122,6 +122,16 @@ std::string LegacyLogNaming(const std::string& path) {
   return {};
 }
 
+std::string UserHomeFolder() {
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  if (profile == nullptr) return {};
+  const std::string home = Utf8(profile);
+  // A full path: "C:\..." or "\\server\share\...".
+  const bool full =
+      (home.size() >= 3 && home[1] == ':' && home[2] == '\\') || home.starts_with("\\\\");
+  return full ? home : std::string();
+}
+
 std::string UserStateFolder() { return StateFolder(nullptr, nullptr); }
 
 const char* const kNoStateFolder = "LOCALAPPDATA is not set to a full path";

@@ -159,13 +159,17 @@ NameTable ReadDirectory(const std::string& shown_dir) {
 }
 
 // Lists what the pass would do in `dir` (the working directory if null),
-// which becomes the working directory. Returns its counts.
-ListingCounts PreviewDirectory(const char* dir, const Request& request, const ListingStyle& style) {
+// which becomes the working directory, after `heading` once it is entered
+// and read: a folder that cannot be, is said so on its own line, with no
+// heading. Returns its counts.
+ListingCounts PreviewDirectory(const char* dir, const Request& request, const ListingStyle& style,
+                               const std::string& heading) {
   const std::string shown_dir = dir ? ShellQuote(dir) : std::string("the working directory");
   if (dir != nullptr)
     if (const std::int32_t error = EnterDirectory(dir))
-      Fail("cannot open " + shown_dir + ": " + DescribeError(error));
+      Fail("cannot open " + shown_dir + ": " + WhyNotEntered(error));
   NameTable names = ReadDirectory(shown_dir);
+  Say(heading);
   const bool folds_case = DirectoryFoldsCase(names);
   const NameRules rules{folds_case ? FoldCase : nullptr, folds_case ? SameName : nullptr,
                         kPlatformRenameRule, style.dot_hides, CodePageNumber()};
@@ -244,13 +248,16 @@ int Preview(int argc, char** argv) {
     for (const std::string& folder : tree) dirs.push_back(folder.c_str());
   }
   if (dirs.empty()) dirs.push_back(nullptr);
-  bool failed = false;
+  bool failed = false, headed_yet = false;
   TreeTotals totals;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const bool headed = dirs.size() > 1 || request.recursive;
-    if (headed && !request.quiet) Say(FormatHeading(dirs[i], i == 0, request.null));
+    const std::string heading = headed && !request.quiet
+                                    ? FormatHeading(dirs[i], !headed_yet, request.null)
+                                    : std::string();
     try {
-      AddToTotals(PreviewDirectory(dirs[i], request, style), totals);
+      AddToTotals(PreviewDirectory(dirs[i], request, style, heading), totals);
+      headed_yet = headed_yet || !heading.empty();
     } catch (const Failure& failure) {
       if (!headed) throw;
       Report(failure.message);  // as ls does: the others are still listed
