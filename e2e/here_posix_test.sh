@@ -426,6 +426,12 @@ case $case in
     "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after the stops failed: $(cat "$scratch/out")"
     [[ $(names) == "$(cat "$scratch/before")" ]] || fail "the undos did not restore every rename made"
     all_first_names
+    # SIGHUP, the terminal closed (a file manager's window): a stop too.
+    rm -rf "$XDG_STATE_HOME"  # every name is back: the next record is the only one
+    stopped_run HUP D 50 --yes "$dir"
+    ((status == 130)) || fail "a pass stopped by SIGHUP exits $status, not 130: $(cat "$scratch/out")"
+    "$here" --undo --yes "$dir" >"$scratch/out" 2>&1 || fail "the undo after SIGHUP failed: $(cat "$scratch/out")"
+    all_first_names
     echo "here stop: stopped after $made of 400 renames, its undo after $back; every one restored"
     ;;
 
@@ -483,8 +489,8 @@ but: $(cat "$scratch/out")"
     mkdir -p "$tree/Disc"
     for ((i = 0; i < 5; ++i)); do printf 'd' >"$tree/Disc/Song_$i-dsp.mp3" && printf 't' >"$tree/Top_$i-dsp.mp3"; done
     # A pager that tells what it was started with, and keeps what it was given.
-    printf '#!/bin/sh\nprintf "LESS=%%s args=%%s\\n" "${LESS-unset}" "$*" >"%s/pager.log"\ncat >"%s/paged"\n' \
-      "$scratch" "$scratch" >"$scratch/pager"
+    printf '#!/bin/sh\nprintf "LESS=%%s args=%%s\\n" "${LESS-unset}" "$*" >"%s/pager.log"\ngrep SigIgn /proc/$$/status >"%s/pager.signals"\ncat >"%s/paged"\n' \
+      "$scratch" "$scratch" "$scratch" >"$scratch/pager"
     chmod +x "$scratch/pager"
     # Runs the command "$@" (env assignments first) on a terminal of `rows`
     # rows, standard input at its end; what the terminal shows in
@@ -501,6 +507,9 @@ but: $(cat "$scratch/out")"
     not_paged() { [[ ! -f $scratch/pager.log ]] && shows 'Track_1-dsp.mp3 -> '; }
     on_terminal 20 env -u LESS "PAGER=$scratch/pager -x" "$here" "$dir"
     paged 'LESS=FRX args=-x' || fail "\$PAGER with LESS unset: $(cat "$scratch/pager.log" "$scratch/typescript" 2>&1 | head -n 5)"
+    # It starts with Ctrl+C, Ctrl+\ and a closed pipe acting on it as anywhere.
+    ignored=$(awk '{print $2}' "$scratch/pager.signals" 2>/dev/null)
+    (((16#${ignored:-1} & 0x1006) == 0)) || fail "the pager starts with signals ignored: SigIgn $ignored"
     on_terminal 20 env LESS=-S "PAGER=$scratch/pager" "$here" "$dir"
     paged 'LESS=-S args=' || fail "\$PAGER with LESS set: $(cat "$scratch/pager.log" 2>&1)"
     on_terminal 200 env "PAGER=$scratch/pager" "$here" "$dir"

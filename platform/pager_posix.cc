@@ -77,10 +77,21 @@ bool PageText(std::string_view text) {
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, ends[0]);
   posix_spawn_file_actions_addclose(&actions, ends[1]);
+  // The pager starts with the signals' default actions, not the ones this
+  // program ignores while it pages: Ctrl+C and a closed pipe act on it, and
+  // on what it starts, as anywhere else.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGPIPE, SIGINT, SIGQUIT}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::fflush(stdout);
   const SignalsIgnored ignored;
   pid_t pager = 0;
-  const int spawned = posix_spawnp(&pager, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pager, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[0]);
   if (spawned != 0) {

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <iterator>
 
 #include "stop.h"
 
@@ -11,8 +12,9 @@ volatile std::sig_atomic_t asked = 0;
 
 extern "C" void OnStop(int) { asked = 1; }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction before[2];  // each signal's action before CatchStop
+// SIGHUP: the terminal closed, as a file manager's window is.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction before[std::size(kSignals)];  // each signal's action before CatchStop
 bool caught = false;
 
 }  // namespace
@@ -22,7 +24,7 @@ void CatchStop() noexcept {
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // a call in hand goes on: the work looks between renames
-  for (int i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], nullptr, &before[i]);
     // A signal ignored when the program began (nohup, a background job of
     // a shell without job control) stays ignored.
@@ -35,6 +37,6 @@ bool StopAsked() noexcept { return asked != 0; }
 
 void ReleaseStop() noexcept {
   if (!caught) return;
-  for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &before[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &before[i], nullptr);
   caught = false;
 }
