@@ -51,7 +51,7 @@
 // run: nametidy-here -r --yes, the recorded per-folder recipe (find -exec
 // nametidy-here --yes, a process a folder) and the plain per-folder recipe
 // (find -exec nametidy); and their times over the run's. It checks that
-// all three left the same tree.
+// all three left the same tree. TREE_REPEATS sets how many times each runs.
 //
 // With PREVIEW_ONLY set, only the previews are measured. HERE may be
 // another build of nametidy-here (an older one, say): the record it leaves
@@ -207,8 +207,11 @@ bool TreeRows(const std::string& measure, const std::string& tool, const std::st
               const fs::path& base, const fs::path& state) {
   const char* trees = std::getenv("TREE");
   if (trees == nullptr || *trees == '\0') return true;
-  std::printf("\nA tree, 70%% of the names and every folder's to rename (best of %d):\n",
-              kTreeRepeats);
+  // TREE_REPEATS: fewer runs of each command, for the largest trees.
+  const char* repeats_text = std::getenv("TREE_REPEATS");
+  const int repeats =
+      repeats_text && std::atoi(repeats_text) > 0 ? std::atoi(repeats_text) : kTreeRepeats;
+  std::printf("\nA tree, 70%% of the names and every folder's to rename (best of %d):\n", repeats);
   std::printf("%8s %6s %10s %12s %12s %12s %12s %12s %10s %10s\n", "folders", "files", "run_ms",
               "run_peak_kib", "recorded_ms", "rec_peak_kib", "plain_ms", "plain_peak_kib",
               "recorded/run", "plain/run");
@@ -229,7 +232,7 @@ bool TreeRows(const std::string& measure, const std::string& tool, const std::st
          true},
     };
     std::set<std::string> expected;
-    for (int repeat = 0; repeat < kTreeRepeats; ++repeat)
+    for (int repeat = 0; repeat < repeats; ++repeat)
       for (Contender& command : commands) {
         FillTree(top, folders, files);
         const Run run =
