@@ -51,7 +51,8 @@
 // run: nametidy-here -r --yes, the recorded per-folder recipe (find -exec
 // nametidy-here --yes, a process a folder) and the plain per-folder recipe
 // (find -exec nametidy); and their times over the run's. It checks that
-// all three left the same tree. TREE_REPEATS sets how many times each runs.
+// all three left the same tree. TREE_REPEATS sets how many times each runs;
+// TREE_SKIP names one to leave out.
 //
 // With PREVIEW_ONLY set, only the previews are measured. HERE may be
 // another build of nametidy-here (an older one, say): the record it leaves
@@ -234,6 +235,11 @@ bool TreeRows(const std::string& measure, const std::string& tool, const std::st
     std::set<std::string> expected;
     for (int repeat = 0; repeat < repeats; ++repeat)
       for (Contender& command : commands) {
+        // TREE_SKIP: a command left out (its figures then 0), where it
+        // would take hours: the recorded recipe on 100,000 folders, whose
+        // every process lists a state folder of that many keys.
+        if (const char* skip = std::getenv("TREE_SKIP"); skip && command.label == std::string(skip))
+          continue;
         FillTree(top, folders, files);
         const Run run =
             RunIn(measure, top, command.program, command.arguments, command.quiet_output);
@@ -250,10 +256,18 @@ bool TreeRows(const std::string& measure, const std::string& tool, const std::st
         }
       }
     fs::remove_all(top);
-    std::printf("%8zu %6zu %10.1f %12ld %12.1f %12ld %12.1f %12ld %10.2f %10.2f\n", folders, files,
-                commands[0].best * 1e3, commands[0].peak_kib, commands[1].best * 1e3,
-                commands[1].peak_kib, commands[2].best * 1e3, commands[2].peak_kib,
-                commands[1].best / commands[0].best, commands[2].best / commands[0].best);
+    // A command left out shows as "-".
+    const auto figure = [](double value, const char* format) {
+      char text[32] = "-";
+      if (value < 1e299) std::snprintf(text, sizeof text, format, value);
+      return std::string(text);
+    };
+    std::printf("%8zu %6zu %10s %12ld %12s %12ld %12s %12ld %10s %10s\n", folders, files,
+                figure(commands[0].best * 1e3, "%.1f").c_str(), commands[0].peak_kib,
+                figure(commands[1].best * 1e3, "%.1f").c_str(), commands[1].peak_kib,
+                figure(commands[2].best * 1e3, "%.1f").c_str(), commands[2].peak_kib,
+                figure(commands[1].best / commands[0].best, "%.2f").c_str(),
+                figure(commands[2].best / commands[0].best, "%.2f").c_str());
     std::fflush(stdout);
   }
   return true;
