@@ -87,6 +87,29 @@ answered() {
   status=$?
 }
 
+# Starts "$@" with a fifo for its standard input, its output in
+# $scratch/out and $scratch/err, and waits until it asks; `pid` is its
+# process, and descriptor 3 the fifo's end that answers.
+start_asked() {
+  mkfifo "$scratch/answer"
+  "$@" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
+  pid=$!
+  exec 3>"$scratch/answer"
+  for ((i = 0; i < 200; ++i)); do
+    grep -qF '[y/N]' "$scratch/out" && break
+    sleep 0.05
+  done
+  grep -qF '[y/N]' "$scratch/out" || fail "no question was asked"
+}
+# Answers start_asked's question y, and waits for the end: its status in
+# `status`.
+answer_yes() {
+  echo y >&3
+  exec 3>&-
+  wait "$pid"
+  status=$?
+}
+
 # The state of the library after the per-folder recipe, made on a copy.
 recipe_state() {
   rm -rf "$scratch/copy"
@@ -201,19 +224,9 @@ $(diff <(echo "$first") <(tree_state))"
     printf 'x' >"$lib/B/x-dsp.txt"
     printf 'x' >"$lib/B/x.txt"
     printf 'a' >"$lib/A/a-dsp.txt"
-    mkfifo "$scratch/answer"
-    "$here" -r "$lib" <"$scratch/answer" >"$scratch/out" 2>"$scratch/err" &
-    pid=$!
-    exec 3>"$scratch/answer"
-    for ((i = 0; i < 200; ++i)); do
-      grep -qF '[y/N]' "$scratch/out" && break
-      sleep 0.05
-    done
+    start_asked "$here" -r "$lib"
     printf 'n' >"$lib/A/new.txt"
-    echo y >&3
-    exec 3>&-
-    wait "$pid"
-    status=$?
+    answer_yes
     ((status == 2)) || fail "nothing done: status $status, not 2: $(cat "$scratch/err")"
     ;;
 
@@ -243,25 +256,12 @@ $(diff <(echo "$first") <(tree_state))"
     as_nobody "$scratch/bin/nametidy-here" --version >/dev/null ||
       { fail "nobody cannot run nametidy-here"; exit 1; }
     trap '' PIPE  # a run that ended early leaves the answer unread: told below
-    mkfifo "$scratch/answer"
-    as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$scratch/bin/nametidy-here" -r "$lib" \
-      <"$scratch/answer" \
-      >"$scratch/out" 2>"$scratch/err" &
-    pid=$!
-    exec 3>"$scratch/answer"
-    for ((i = 0; i < 200; ++i)); do
-      grep -qF '[y/N]' "$scratch/out" && break
-      sleep 0.05
-    done
-    grep -qF '[y/N]' "$scratch/out" || fail "no question was asked"
+    start_asked as_nobody env XDG_STATE_HOME="$XDG_STATE_HOME" "$scratch/bin/nametidy-here" -r "$lib"
     chmod 000 "$lib/Other_Artist"
     # Moved, and another folder made at its path.
     mv "$lib/Live_Set-dsp.2004/CD_1-ego.disc" "$lib/Live_Set-dsp.2004/CD_1-moved.disc"
     mkdir "$lib/Live_Set-dsp.2004/CD_1-ego.disc"
-    echo y >&3
-    exec 3>&-
-    wait "$pid"
-    status=$?
+    answer_yes
     chmod 755 "$lib/Other Artist"
     ((status == 3)) || fail "the run ended with $status, not 3: $(cat "$scratch/err")"
     for told in "cannot open $lib/Other_Artist: Permission denied; left as it is" \

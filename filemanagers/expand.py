@@ -70,11 +70,9 @@ def thunar_command(path, verb):
 
 def nautilus_argv(path, verb, folder, background):
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "nautilus_standin"))
-    import importlib.util
     from gi.repository import Nautilus
-    spec = importlib.util.spec_from_file_location("nametidy_extension", path)
-    extension = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(extension)
+    from load_extension import load_extension
+    extension = load_extension(path)
     menu = extension.NametidyMenu()
     info = Nautilus.FileInfo(folder, directory=True)
     items = menu.get_background_items(info) if background else menu.get_file_items([info])

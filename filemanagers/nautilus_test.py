@@ -4,13 +4,13 @@ the gi module: for a folder and for a background, and none where no
 folder of this computer is.
     python3 nautilus_test.py EXTENSION
 """
-import importlib.util
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "nautilus_standin"))
 from gi.repository import Nautilus  # noqa: E402
+from load_extension import load_extension  # noqa: E402
 
 LABELS = [
     "Preview name tidying",
@@ -22,10 +22,7 @@ VERBS = ["preview", "tidy", "tree", "undo"]
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location("nametidy_extension", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return load_extension(path)
 
 
 class ItemsTest(unittest.TestCase):

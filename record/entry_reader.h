@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "entry_identity.h"
+#include "record.h"
 
 inline constexpr std::uint8_t kFlagKnown = 0x10, kFlagBirth = 0x20, kFlagHighSerial = 0x40;
 
@@ -72,3 +73,13 @@ class Reader {
 // entry (its body `body` bytes long), the cut end of the file, or a fault.
 enum class Frame { kWhole, kCut, kCorrupt };
 Frame ReadFrame(std::string_view rest, std::size_t& body);
+
+// The preamble of a file of the state folder: `magic`, u16 version, u16
+// bytes per unit of a name.
+std::string PreambleOf(std::string_view magic, std::uint16_t version, std::uint16_t unit);
+
+// Reads the preamble of `bytes`, of `magic` and a version up to `newest`,
+// into `version` and `unit`: kNone, or why the file is not read (a corrupt
+// preamble is at offset magic.size()).
+RecordProblem ReadPreambleOf(std::string_view bytes, std::string_view magic, std::uint16_t newest,
+                             std::uint16_t& version, std::uint16_t& unit);

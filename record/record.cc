@@ -30,13 +30,29 @@ std::uint32_t Crc32(std::string_view bytes) noexcept {
   return crc ^ 0xFFFFFFFFu;
 }
 
-std::string RecordPreamble(std::uint16_t unit) {
-  std::string preamble(kRecordMagic);
-  for (const std::uint16_t value : {kRecordVersion, unit}) {
+std::string PreambleOf(std::string_view magic, std::uint16_t version, std::uint16_t unit) {
+  std::string preamble(magic);
+  for (const std::uint16_t value : {version, unit}) {
     preamble.push_back(static_cast<char>(value & 0xFF));
     preamble.push_back(static_cast<char>(value >> 8));
   }
   return preamble;
+}
+
+RecordProblem ReadPreambleOf(std::string_view bytes, std::string_view magic, std::uint16_t newest,
+                             std::uint16_t& version, std::uint16_t& unit) {
+  if (bytes.size() < kRecordPreambleSize || !bytes.starts_with(magic))
+    return RecordProblem::kNotARecord;
+  Reader preamble(bytes.substr(magic.size(), 4));
+  version = preamble.Take<std::uint16_t>();
+  unit = preamble.Take<std::uint16_t>();
+  if (version > newest) return RecordProblem::kNewer;
+  if (version == 0 || (unit != 1 && unit != 2)) return RecordProblem::kCorrupt;
+  return RecordProblem::kNone;
+}
+
+std::string RecordPreamble(std::uint16_t unit) {
+  return PreambleOf(kRecordMagic, kRecordVersion, unit);
 }
 
 void EntryBuffer::Put(const void* bytes, std::size_t size) noexcept {
@@ -197,23 +213,10 @@ bool ReadPreamble(std::string_view bytes, RecordReading& reading) {
     reading.pass.cut = reading.pass.cut_before_start = true;
     return false;
   }
-  if (bytes.size() < kRecordPreambleSize || bytes.substr(0, kRecordMagic.size()) != kRecordMagic) {
-    reading.problem = RecordProblem::kNotARecord;
-    return false;
-  }
-  Reader preamble(bytes.substr(kRecordMagic.size(), 4));
-  reading.version = preamble.Take<std::uint16_t>();
-  reading.pass.unit = preamble.Take<std::uint16_t>();
-  if (reading.version > kRecordVersion) {
-    reading.problem = RecordProblem::kNewer;
-    return false;
-  }
-  if (reading.version == 0 || (reading.pass.unit != 1 && reading.pass.unit != 2)) {
-    reading.problem = RecordProblem::kCorrupt;
-    reading.at = kRecordMagic.size();
-    return false;
-  }
-  return true;
+  reading.problem =
+      ReadPreambleOf(bytes, kRecordMagic, kRecordVersion, reading.version, reading.pass.unit);
+  if (reading.problem == RecordProblem::kCorrupt) reading.at = kRecordMagic.size();
+  return reading.problem == RecordProblem::kNone;
 }
 
 // Where the reading of a record's entries stands.

@@ -6,14 +6,7 @@
 #include "entry_reader.h"
 #include "record_store.h"
 
-std::string RunPreamble(std::uint16_t unit) {
-  std::string preamble(kRunMagic);
-  for (const std::uint16_t value : {kRunVersion, unit}) {
-    preamble.push_back(static_cast<char>(value & 0xFF));
-    preamble.push_back(static_cast<char>(value >> 8));
-  }
-  return preamble;
-}
+std::string RunPreamble(std::uint16_t unit) { return PreambleOf(kRunMagic, kRunVersion, unit); }
 
 void RunBuffer::Begin(std::int64_t time, std::uint32_t nanoseconds, std::uint64_t id, bool stable,
                       const EntryIdentity& top, std::string_view path) {
@@ -104,22 +97,10 @@ bool TakeRunEntry(RunRecord& run, bool& begun, char kind, Reader& in) {
 
 RunReading ReadRunRecord(std::string_view bytes) {
   RunReading reading;
-  if (bytes.size() < kRecordPreambleSize || !bytes.starts_with(kRunMagic)) {
-    reading.problem = RecordProblem::kNotARecord;
-    return reading;
-  }
-  Reader preamble(bytes.substr(kRunMagic.size(), 4));
-  reading.version = preamble.Take<std::uint16_t>();
-  reading.run.unit = preamble.Take<std::uint16_t>();
-  if (reading.version > kRunVersion) {
-    reading.problem = RecordProblem::kNewer;
-    return reading;
-  }
-  if (reading.version == 0 || (reading.run.unit != 1 && reading.run.unit != 2)) {
-    reading.problem = RecordProblem::kCorrupt;
-    reading.at = kRunMagic.size();
-    return reading;
-  }
+  reading.problem =
+      ReadPreambleOf(bytes, kRunMagic, kRunVersion, reading.version, reading.run.unit);
+  if (reading.problem == RecordProblem::kCorrupt) reading.at = kRunMagic.size();
+  if (reading.problem != RecordProblem::kNone) return reading;
   bool begun = false;
   for (std::size_t at = kRecordPreambleSize; at < bytes.size();) {
     const std::string_view rest = bytes.substr(at);
