@@ -161,6 +161,15 @@ $(diff <(echo "$before_two") <(tree_state))"
 $(diff <(echo "$first") <(tree_state))"
     answered --undo -r "$lib"
     grep -qF 'Nothing to undo' "$scratch/out" || fail "a third undo: $(cat "$scratch/out")"
+    # A pass whose record is no longer whole is told so, and its run not
+    # taken for undone.
+    record=$(find "$XDG_STATE_HOME/nametidy" -name '*.pass' | LC_ALL=C sort | head -n 1)
+    printf 'Z' | dd of="$record" bs=1 seek=30 conv=notrunc status=none
+    "$here" --history -r "$lib" >"$scratch/history" || fail "--history -r failed"
+    grep -qF "its record cannot be read as this run's" "$scratch/history" ||
+      fail "a corrupt pass's record is not told: $(cat "$scratch/history")"
+    [[ $(grep -c '; undone$' "$scratch/history") == 1 ]] && grep -qF '; undone in part' "$scratch/history" ||
+      fail "a run with an unread pass is called undone: $(cat "$scratch/history")"
     ;;
 
   subfolder)

@@ -82,23 +82,30 @@ std::string RecordOf(const FolderRecords& runs, const RunFolder& folder) {
          folder.record;
 }
 
-// Whether the record at `path` is a pass of the run `id` with renames made
-// and not yet put back; where `counts`, its renames made and put back.
-bool LeftToUndo(const std::string& path, std::uint64_t id, std::size_t* made = nullptr,
-                std::size_t* restored = nullptr) {
+// What the record at `path` tells of a pass of the run `id`: whether it
+// could be read whole as one, and then its renames made and put back.
+struct PassLeft {
+  bool read = false;
+  std::size_t made = 0, restored = 0;
+  bool left() const { return read && made > restored; }
+};
+PassLeft PassLeftOf(const std::string& path, std::uint64_t id) {
+  PassLeft pass;
   std::string bytes;
-  if (!ReadRecordFile(path, bytes).empty()) return false;
+  if (!ReadRecordFile(path, bytes).empty()) return pass;
   RecordReading reading = ReadRecord(bytes);
-  if (!Usable(reading) || reading.pass.run != id) return false;
-  std::size_t done = 0, back = 0;
+  if (!Usable(reading) || reading.pass.run != id) return pass;
+  pass.read = true;
   for (const RecordedRename& rename : reading.pass.renames) {
-    done += rename.outcome == RecordedRename::Outcome::kDone || rename.restored ? 1 : 0;
-    back += rename.restored ? 1 : 0;
+    pass.made += rename.outcome == RecordedRename::Outcome::kDone || rename.restored ? 1 : 0;
+    pass.restored += rename.restored ? 1 : 0;
   }
-  if (made) *made = done;
-  if (restored) *restored = back;
-  return done > back;
+  return pass;
 }
+
+// Whether the record at `path` is a pass of the run `id` with renames made
+// and not yet put back.
+bool LeftToUndo(const std::string& path, std::uint64_t id) { return PassLeftOf(path, id).left(); }
 
 // A folder of the run being undone that is in the tree.
 struct InTree {
@@ -237,12 +244,18 @@ void ShowFolderPlan(const FolderTree& tree, const RunRecord& run, const KeyIndex
   // under its new name until its own undo: its renames are counted from
   // its record now, and planned and checked at its turn.
   if (undo.where.node == FolderTree::kNone && !IdentifyFolderAt(passed.path).known) {
-    std::size_t made = 0, restored = 0;
-    LeftToUndo(RecordOf(store, passed), run.id, &made, &restored);
+    const PassLeft pass = PassLeftOf(RecordOf(store, passed), run.id);
+    if (!pass.read) {
+      std::fflush(stdout);
+      WriteText(stderr, "nametidy-here: the record of the pass of " + ShellQuote(passed.path) +
+                            " cannot be read as this run's; left as it is\n");
+      return;
+    }
+    const std::size_t left = pass.made - pass.restored;
     undo.planned = undo.at_its_turn = true;
-    undo.restore = undo.unverified = made - restored;
-    Say("\nFolder: " + ShellQuote(passed.path) + "\n(" + std::to_string(made - restored) +
-        (made - restored == 1 ? " name" : " names") +
+    undo.restore = undo.unverified = left;
+    Say("\nFolder: " + ShellQuote(passed.path) + "\n(" + std::to_string(left) +
+        (left == 1 ? " name" : " names") +
         " to put back, unverified, once the folders above it are undone: each is checked then)\n");
     return;
   }
@@ -460,17 +473,19 @@ int HistoryTree(const Request& request) {
     std::vector<bool> here(run.folders.size(), false);
     for (const InTree& folder : in_tree) here[folder.folder] = true;
     std::string folders;
-    std::size_t renamed = 0, restored = 0;
+    std::size_t renamed = 0, restored = 0, unread = 0;
     for (std::size_t i = 0; i < run.folders.size(); ++i) {
-      std::size_t made = 0, back = 0;
-      LeftToUndo(RecordOf(store, run.folders[i]), run.id, &made, &back);
+      const PassLeft pass = PassLeftOf(RecordOf(store, run.folders[i]), run.id);
+      const std::size_t made = pass.made, back = pass.restored;
+      unread += pass.read ? 0 : 1;
       renamed += made;
       restored += back;
-      folders += "    " + ShellQuote(run.folders[i].path) + "  " + std::to_string(made) +
-                 " renamed" +
-                 (back == 0      ? std::string()
-                  : back == made ? std::string(", undone")
-                                 : ", " + std::to_string(back) + " undone") +
+      folders += "    " + ShellQuote(run.folders[i].path) + "  " +
+                 (!pass.read ? std::string("its record cannot be read as this run's")
+                             : std::to_string(made) + " renamed" +
+                                   (back == 0      ? std::string()
+                                    : back == made ? std::string(", undone")
+                                                   : ", " + std::to_string(back) + " undone")) +
                  (here[i] ? "" : " (not in this tree now)") + "\n";
     }
     std::string line = std::to_string(++number) + "  " + LocalTime(run.started) + "  " +
@@ -482,7 +497,8 @@ int HistoryTree(const Request& request) {
       line += ", " + std::to_string(run.failed) + " folders not done";
     if (run.stopped) line += ", stopped";
     if (!run.finished) line += ", cut short";
-    if (restored > 0) line += restored == renamed ? "; undone" : "; undone in part";
+    // Wholly undone only where every pass of it could be read.
+    if (restored > 0) line += restored == renamed && unread == 0 ? "; undone" : "; undone in part";
     Say(line + "\n" + folders);
   }
   if (number == 0) Say("No run is recorded in the tree of " + ShellQuote(top.path) + ".\n");
